@@ -1,0 +1,72 @@
+#include "analysis/peaks.h"
+
+#include <algorithm>
+
+#include "station/antecedent.h"
+#include "text/render.h"
+
+namespace kesp {
+
+Outcome locateFirstRecession(Console& console, const DaySeries& series, PeakTable& peaks, std::int32_t& firstAfter) {
+    writeFreeForm(console.out, {" LOCATING FIRST RECESSION PERIOD"});
+    const std::int32_t n = series.count;
+    std::int32_t s = 1;
+    while (s <= n && series.flag[s] != '*') ++s;
+    if (s > n) {
+        writeFreeForm(console.out, {"NO RECESSIONS"});
+        return Outcome::EndRun;
+    }
+    std::int32_t e = s + 1;
+    while (e <= n && series.flag[e] == '*') ++e;
+    if (e > n) {
+        writeFreeForm(console.out, {"CANNOT FIND END OF THE FIRST RECESSION "});
+        return Outcome::EndRun;
+    }
+    peaks.rows[1].TA = static_cast<float>(e - 1);
+    peaks.rows[1].QA = series.flow[e - 1];
+    firstAfter = e;
+    return Outcome::Continue;
+}
+
+Outcome locatePeaks(Console& console, const DaySeries& series, float recessionIndex, std::int32_t recessionTimeLimit,
+                    std::int32_t firstAfter, PeakTable& peaks) {
+    writeFreeForm(console.out, {" LOCATING PEAKS + REMAINING RECESSION PERIODS "});
+    const std::int32_t n = series.count;
+    std::int32_t r = firstAfter;
+    std::int32_t p = 0;
+    for (;;) {
+        ++p;
+        if (p > MAX_PEAKS) {
+            writeFreeForm(console.out, {"TOO MANY PEAKS "});
+            return Outcome::EndRun;
+        }
+        // The peak is the last day of the highest flow before the next '*' day; day N
+        // is never examined.
+        std::int32_t candidate = r;
+        std::int32_t d = r + 1;
+        while (d < n && series.flag[d] != '*') {
+            if (series.flow[d] >= series.flow[candidate]) candidate = d;
+            ++d;
+        }
+        if (d >= n) break;  // no recession period after this stretch: no peak
+
+        PeakRow& row = peaks.rows[p];
+        row.TP = static_cast<float>(candidate);
+        row.QP = series.flow[candidate];
+        row.TBC = static_cast<float>(static_cast<double>(row.TP) +
+                                     static_cast<double>(CRITICAL_TIME_FACTOR) * static_cast<double>(recessionIndex));
+        row.TS = d;
+        std::int32_t next = d + 1;
+        while (next <= n && series.flag[next] == '*') ++next;
+        std::int64_t last = next - 1;
+        if (last - candidate > recessionTimeLimit) last = static_cast<std::int64_t>(candidate) + recessionTimeLimit;
+        row.TE = static_cast<std::int32_t>(std::max<std::int64_t>(row.TS, last));
+        if (next >= n) break;  // the recession after peak p reaches day N or N - 1: not counted
+        r = next;
+    }
+    peaks.peakCount = p - 1;
+    writeFreeForm(console.out, {"NUMBER OF PEAKS=", peaks.peakCount});
+    return Outcome::Continue;
+}
+
+}  // namespace kesp

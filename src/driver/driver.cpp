@@ -1,0 +1,97 @@
+#include "driver/driver.h"
+
+#include <memory>
+
+#include "analysis/antecedent_flags.h"
+#include "analysis/peaks.h"
+#include "analysis/recharge.h"
+#include "driver/dialogue.h"
+#include "reports/peak_report.h"
+#include "reports/period_reports.h"
+#include "reports/summary_report.h"
+#include "station/antecedent.h"
+#include "station/recession_index.h"
+#include "station/station_file.h"
+#include "text/render.h"
+
+namespace kesp {
+
+void startRun(Console& console, ResultFiles& files, RunState& state) {
+    files.open();
+    writeFreeForm(console.out, {"  THIS PROGRAM DETERMINES RECHARGE BY "});
+    writeFreeForm(console.out, {"THE \"RORABAUGH METHOD.\" "});
+    writeFreeForm(console.out, {"    "});
+    state.grid.fill(MISSING_FLOW);
+    state.series.clear();
+}
+
+void runStages(Console& console, ResultFiles& files, RunState& state) {
+    RunSettings& settings = state.settings;
+    askStreamflowFileName(console, settings);
+    if (readDailyValuesFile(console, settings.streamflowFileName, state.grid, state.recordYears) == Outcome::EndRun)
+        return;
+    printCompletenessTable(console, state.grid, state.recordYears.first, state.recordYears.last, state.marks);
+
+    if (choosePeriod(console, settings) == Outcome::EndRun) return;
+    if (buildDaySeries(console, state.grid, settings.startYear, settings.endYear, state.series) == Outcome::EndRun)
+        return;
+    reportDayCounts(console, state.series);
+    replaceZeroFlows(console, state.series);
+
+    readStationFile(console, settings);
+    checkDrainageArea(console, settings.drainageArea);
+    if (defaultAntecedentRequirement(console, settings.drainageArea, settings.antecedentRequirement) ==
+        Outcome::EndRun)
+        return;
+    if (chooseRecessionIndex(console, settings) == Outcome::EndRun) return;
+    settings.recessionTimeLimit = computeRecessionTimeLimit(settings.recessionIndex);
+    chooseAntecedentRequirement(console, settings);
+
+    markAntecedentRecession(console, state.series, settings.antecedentRequirement);
+    std::int32_t firstAfter = 0;
+    if (locateFirstRecession(console, state.series, state.peaks, firstAfter) == Outcome::EndRun) return;
+    if (locatePeaks(console, state.series, settings.recessionIndex, settings.recessionTimeLimit, firstAfter,
+                    state.peaks) == Outcome::EndRun)
+        return;
+    computePeakRecharge(state.series, settings.recessionIndex, settings.drainageArea, state.peaks);
+
+    writePeakReport(files.peaks(), settings, state.peaks, state.series);
+    writeSummaryReport(console, files.summary(), settings, state.series, state.peaks);
+    sumMonthlyRecharge(state.peaks, state.series, state.marks, state.monthly);
+    writePeriodReports(console, {files.monthly(), files.quarterly(), files.waterYear()}, settings, state.monthly);
+    files.markReportsWritten();
+}
+
+int commonEnding(Console& console, ResultFiles& files) {
+    files.close();
+    writeFreeForm(console.out, {" "});
+    writeFreeForm(console.out, {" Click the \"enter\" key to terminate. "});
+    console.out.flush();
+    static const Layout wholeLine("(A)");
+    std::string answerLine;
+    Target answer[] = {{answerLine, 80}};
+    // The run is complete here: the end of the input is as good as the enter key.
+    readFixedLayout(console.in, wholeLine, answer, AtEndOfFile::Report);
+    return 0;
+}
+
+int runProgram(std::istream& in, std::ostream& out, std::ostream& errors) {
+    try {
+        auto state = std::make_unique<RunState>();
+        ResultFiles files;
+        LineSource consoleInput(in, "the console");
+        Console console{consoleInput, out};
+        startRun(console, files, *state);
+        runStages(console, files, *state);
+        return commonEnding(console, files);
+    } catch (const InputError& e) {
+        out.flush();
+        errors << "kesp: " << e.what() << '\n';
+    } catch (const OutputError& e) {
+        out.flush();
+        errors << "kesp: " << e.what() << '\n';
+    }
+    return 2;
+}
+
+}  // namespace kesp

@@ -1,0 +1,28 @@
+#include "record/daily_flow_grid.h"
+
+namespace kesp {
+
+int daysInMonth(std::int32_t year, int month) {
+    switch (month) {
+        case 4: case 6: case 9: case 11: return 30;
+        case 2: return isLeapYear(year) ? 29 : 28;
+        default: return 31;
+    }
+}
+
+void DailyFlowGrid::fill(float value) {
+    for (auto& year : cells_)
+        for (auto& month : year)
+            for (float& cell : month) cell = value;
+}
+
+void markNonexistentDays(DailyFlowGrid& grid, std::int32_t firstYear, std::int32_t lastYear) {
+    for (std::int32_t year = firstYear; year <= lastYear; ++year) {
+        if (!hasYearSlot(year)) continue;
+        int slot = year - YEAR_SLOT_OFFSET;
+        for (int month = 1; month <= 12; ++month)
+            for (int day = daysInMonth(year, month) + 1; day <= 31; ++day) grid.at(slot, month, day) = NOT_A_DATE;
+    }
+}
+
+}  // namespace kesp

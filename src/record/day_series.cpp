@@ -1,0 +1,112 @@
+#include "record/day_series.h"
+
+#include "driver/dialogue.h"
+#include "text/reading.h"
+#include "text/render.h"
+
+namespace kesp {
+
+DaySeries::DaySeries() { clear(); }
+
+void DaySeries::clear() {
+    count = 0;
+    expectedCount = 0;
+    for (int i = 0; i <= DAY_SERIES_CAPACITY; ++i) {
+        flow[i] = MISSING_FLOW;
+        yearSlot[i] = 0;
+        month[i] = 0;
+        day[i] = 0;
+        flag[i] = ' ';
+    }
+}
+
+Outcome choosePeriod(Console& console, RunSettings& settings) {
+    writeFreeForm(console.out, {"START IN WHICH YEAR? "});
+    Target start[] = {{settings.startYear}};
+    readFreeForm(console.in, start);
+    writeFreeForm(console.out, {"END IN WHICH YEAR? "});
+    Target end[] = {{settings.endYear}};
+    readFreeForm(console.in, end);
+    if (settings.endYear >= settings.startYear && (!hasYearSlot(settings.startYear) || !hasYearSlot(settings.endYear))) {
+        writeFreeForm(console.out, {"THE PERIOD OF INTEREST MUST LIE WITHIN 1891 TO 2040."});
+        writeFreeForm(console.out, {"PROGRAM TERMINATION."});
+        return Outcome::EndRun;
+    }
+    return Outcome::Continue;
+}
+
+Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
+                       DaySeries& series) {
+    series.expectedCount = 0;
+    for (std::int32_t year = startYear; year <= endYear; ++year) series.expectedCount += isLeapYear(year) ? 366 : 365;
+
+    std::int32_t position = 0;
+    int stretches = 0;
+    bool inData = false;
+    for (std::int32_t slot = startYear - YEAR_SLOT_OFFSET; slot <= endYear - YEAR_SLOT_OFFSET; ++slot) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= 31; ++day) {
+                float value = grid.at(slot, month, day);
+                if (value == NOT_A_DATE) continue;
+                if (value == MISSING_FLOW) {
+                    inData = false;
+                    continue;
+                }
+                if (!inData && ++stretches > 1) {
+                    writeFreeForm(console.out, {"***************************************"});
+                    writeFreeForm(console.out, {"*** THERE IS A BREAK IN THE STREAM- ***"});
+                    writeFreeForm(console.out, {"*** FLOW RECORD WITHIN THE PERIOD OF **"});
+                    writeFreeForm(console.out, {"*** INTEREST.  PROGRAM TERMINATION. ***"});
+                    writeFreeForm(console.out, {"***************************************"});
+                    series.count = position;
+                    return Outcome::EndRun;
+                }
+                inData = true;
+                if (position == DAY_SERIES_CAPACITY) {
+                    writeFreeForm(console.out, {"THE PERIOD OF INTEREST HOLDS MORE THAN 44000 DAYS"});
+                    writeFreeForm(console.out, {"WITH DATA.  PROGRAM TERMINATION."});
+                    series.count = position;
+                    return Outcome::EndRun;
+                }
+                ++position;
+                series.flow[position] = value;
+                series.yearSlot[position] = slot;
+                series.month[position] = month;
+                series.day[position] = day;
+            }
+        }
+    }
+    series.count = position;
+    return Outcome::Continue;
+}
+
+void reportDayCounts(Console& console, const DaySeries& series) {
+    writeFreeForm(console.out, {"NUMBER OF DAYS (WITH DATA) COUNTED =            ", series.count});
+    writeFreeForm(console.out, {"NUMBER OF DAYS THAT SHOULD BE IN THIS INTERVAL =", series.expectedCount});
+    writeFreeForm(console.out, {" "});
+}
+
+void replaceZeroFlows(Console& console, DaySeries& series) {
+    if (series.count == 0) return;
+    bool anyZero = false;
+    for (std::int32_t i = 1; i <= series.count; ++i) {
+        series.flag[i] = ' ';
+        if (series.flow[i] == 0.0f) anyZero = true;
+    }
+    if (!anyZero) return;
+    writeFreeForm(console.out, {"THE STREAMFLOW RECORD INCLUDES ZEROS.  THESE WILL"});
+    writeFreeForm(console.out, {"BE SET EQUAL TO 0.01 CFS.  IS THIS OK?  (y or n) "});
+    writeFreeForm(console.out, {" "});
+    float replacement = 0.01f;
+    if (!readYesNo(console)) {
+        writeFreeForm(console.out, {"SPECIFIY THE FLOW OF YOUR CHOICE, FOR DAYS "});
+        writeFreeForm(console.out, {"OF ZERO FLOW (IN CFS).  THIS MUST BE SOME  "});
+        writeFreeForm(console.out, {"SMALL POSITIVE NUMBER.                     "});
+        Target answer[] = {{replacement}};
+        readFreeForm(console.in, answer);
+    }
+    for (std::int32_t i = 1; i <= series.count; ++i)
+        if (series.flow[i] == 0.0f) series.flow[i] = replacement;
+}
+
+}  // namespace kesp

@@ -1,0 +1,39 @@
+// The period of interest and the series of its days with data.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/console.h"
+#include "driver/run_settings.h"
+#include "record/daily_flow_grid.h"
+
+namespace kesp {
+
+inline constexpr int DAY_SERIES_CAPACITY = 44000;
+
+// Days numbered 1 to count, in calendar order.
+struct DaySeries {
+    DaySeries();
+    void clear();  // every position MISSING_FLOW with a blank flag, count 0
+
+    std::int32_t count = 0;
+    std::int32_t expectedCount = 0;
+    float flow[DAY_SERIES_CAPACITY + 1];
+    std::int32_t yearSlot[DAY_SERIES_CAPACITY + 1];
+    std::int32_t month[DAY_SERIES_CAPACITY + 1];
+    std::int32_t day[DAY_SERIES_CAPACITY + 1];
+    char flag[DAY_SERIES_CAPACITY + 1];  // '*' a day of sufficient antecedent recession, else ' '
+};
+
+// Asks for the first and last year. Ends the run when a year of a non-empty
+// period has no slot in the grid.
+Outcome choosePeriod(Console& console, RunSettings& settings);
+// Copies the days with data of the period into the series; ends the run when they
+// are not one unbroken stretch or do not fit the series.
+Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
+                       DaySeries& series);
+void reportDayCounts(Console& console, const DaySeries& series);
+// Asks whether days of zero flow become 0.01 cfs, or a flow typed, and replaces them.
+void replaceZeroFlows(Console& console, DaySeries& series);
+
+}  // namespace kesp

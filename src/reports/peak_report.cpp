@@ -1,0 +1,32 @@
+#include "reports/peak_report.h"
+
+#include "record/daily_flow_grid.h"
+#include "station/antecedent.h"
+#include "text/render.h"
+
+namespace kesp {
+
+void writePeakReport(std::ostream& file, const RunSettings& settings, const PeakTable& peaks, const DaySeries& series) {
+    static const Layout peakRow("(3I5, 2F8.2, F7.1, 3F7.3, F8.3, 2F7.3, I6, I4)");
+    writeFreeForm(file, {" THIS IS FILE kesppek.txt: PEAK BY PEAK CALCULATIONS OF PROGRAM kesp."});
+    writeFreeForm(file, {" "});
+    writeFreeForm(file, {" NOTE: RESULTS AT THIS SMALL TIME SCALE ARE FOR SCREENING PURPOSES "});
+    writeFreeForm(file, {" AND SHOULD NOT BE REPORTED OR USED QUANTITATIVELY. USE FILES     "});
+    writeFreeForm(file, {" OUTKESP.SUM OR OUTKESP.QRT INSTEAD. "});
+    writeFreeForm(file, {" "});
+    writeFreeForm(file, {"INPUT FILE = ", settings.streamflowFileName});
+    writeFreeForm(file, {"TIME PERIOD = ", settings.startYear, settings.endYear});
+    writeFreeForm(file, {"K =", settings.recessionIndex});
+    writeFreeForm(file, {"CRITICAL TIME = ", criticalTime(settings.recessionIndex)});
+    writeFreeForm(file, {"REQMT OF ANT. RECESSION : ", settings.antecedentRequirement});
+    writeFreeForm(file, {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
+    for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
+        const PeakRow& row = peaks.rows[p];
+        auto day = static_cast<std::int32_t>(row.TP);
+        writeFixedLayout(file, peakRow,
+                         {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
+                          row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
+    }
+}
+
+}  // namespace kesp

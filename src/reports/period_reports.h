@@ -1,0 +1,30 @@
+// "kespmon.txt" and "kespqrt.txt": recharge by month and by quarter year, written
+// in one loop over the years together with "kespWY.txt".
+#pragma once
+
+#include <ostream>
+#include <span>
+
+#include "analysis/monthly_recharge.h"
+#include "driver/console.h"
+#include "driver/run_settings.h"
+
+namespace kesp {
+
+inline constexpr float YEAR_TOTAL_LIMIT = -90.0f;     // a month below it makes the year total incomplete
+inline constexpr float QUARTER_TOTAL_LIMIT = -99.0f;  // a value below it makes a quarter or water year incomplete
+
+// The values added in order in double and rounded once, or INCOMPLETE_MONTH_VALUE
+// when one of them is below `limit`.
+float limitedSum(std::span<const float> values, float limit);
+
+struct PeriodReportFiles {
+    std::ostream& monthly;
+    std::ostream& quarterly;
+    std::ostream& waterYear;
+};
+
+void writePeriodReports(Console& console, PeriodReportFiles files, const RunSettings& settings,
+                        const MonthlyRecharge& monthly);
+
+}  // namespace kesp

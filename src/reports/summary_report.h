@@ -1,0 +1,19 @@
+// The line of this run in the cumulative summary file "kespsum.txt".
+#pragma once
+
+#include <ostream>
+
+#include "analysis/peak_table.h"
+#include "driver/console.h"
+#include "driver/run_settings.h"
+#include "record/day_series.h"
+
+namespace kesp {
+
+// Mean recharge per year over the period, inches.
+float meanYearlyRecharge(float totalRecharge, std::int32_t startYear, std::int32_t endYear);
+
+void writeSummaryReport(Console& console, std::ostream& file, const RunSettings& settings, const DaySeries& series,
+                        const PeakTable& peaks);
+
+}  // namespace kesp

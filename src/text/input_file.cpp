@@ -1,0 +1,31 @@
+#include "text/input_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "text/reading.h"
+
+namespace kesp {
+
+std::ifstream openInputFile(const std::string& path) {
+    std::error_code ec;
+    auto cannotOpen = [&](const std::string& reason) {
+        throw InputError(InputError::Kind::CannotOpen, path, 0, reason);
+    };
+    if (std::filesystem::is_directory(path, ec)) cannotOpen("it is a directory");
+    if (!std::filesystem::exists(path, ec)) {
+        std::ofstream create(path, std::ios::app | std::ios::binary);
+        if (!create) cannotOpen(std::strerror(errno));
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) cannotOpen(std::strerror(errno));
+    return file;
+}
+
+std::string withoutTrailingBlanks(const std::string& text) {
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+}  // namespace kesp

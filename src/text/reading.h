@@ -1,0 +1,102 @@
+// Reading answers and input lines: fixed-layout reads, free-form reads and the
+// blank-padded text comparison. Input lines may end in CR LF or a bare LF.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "text/layout.h"
+
+namespace kesp {
+
+// An input failure that ends the run at once: the end of a source where a line
+// was needed, or a value that is not a valid number.
+class InputError : public std::runtime_error {
+public:
+    enum class Kind { EndOfFile, InvalidNumber, CannotOpen };
+    InputError(Kind kind, std::string source, int line, std::string detail);
+
+    Kind kind() const { return kind_; }
+    const std::string& source() const { return source_; }
+    int line() const { return line_; }
+
+private:
+    Kind kind_;
+    std::string source_;
+    int line_;
+};
+
+// A source of input lines: a stream (the console or a file), or one line of text
+// held in memory. Knows its name and the number of the last line taken, for
+// diagnostics.
+class LineSource {
+public:
+    LineSource(std::istream& in, std::string name);
+    // A source whose only line is `text`, reported as line `lineNumber` of `name`.
+    LineSource(std::string_view text, std::string name, int lineNumber);
+
+    // Takes the next line (without its line end); false when none is left.
+    bool nextLine(std::string_view& line);
+
+    const std::string& name() const { return name_; }
+    int lineNumber() const { return lineNumber_; }
+
+private:
+    std::istream* in_ = nullptr;
+    std::string buffer_;
+    std::string_view text_;
+    bool textTaken_ = false;
+    std::string name_;
+    int lineNumber_ = 0;
+};
+
+// Where a read puts a value: a text of fixed length, an integer or a real.
+// `assigned` tells whether the read gave it a value (a null value leaves it).
+class Target {
+public:
+    Target(std::string& text, std::size_t length) : kind_(Kind::Text), text_(&text), length_(length) {}
+    Target(std::int32_t& value) : kind_(Kind::Integer), integer_(&value) {}
+    Target(float& value) : kind_(Kind::Real), real_(&value) {}
+
+    bool assigned() const { return assigned_; }
+
+private:
+    friend class TargetWriter;
+    enum class Kind { Text, Integer, Real };
+    Kind kind_;
+    std::string* text_ = nullptr;
+    std::size_t length_ = 0;
+    std::int32_t* integer_ = nullptr;
+    float* real_ = nullptr;
+    bool assigned_ = false;
+};
+
+// What a read does when its source has no line left.
+enum class AtEndOfFile { Fatal, Report };
+enum class ReadResult { Done, EndOfFile };
+
+ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<Target> targets,
+                           AtEndOfFile atEnd = AtEndOfFile::Fatal);
+ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd = AtEndOfFile::Fatal);
+
+// Equal after the shorter text is padded with blanks; case-sensitive.
+bool textEquals(std::string_view a, std::string_view b);
+
+// Number conversions shared by both readers; nullopt for a value that is not a
+// valid number or lies beyond the range of its type.
+// A real of free-form input: sign, digits with at most one point, exponent E, D or Q.
+std::optional<float> parseFreeFormReal(std::string_view text);
+// An integer of free-form input; a value with a point or an exponent is cut toward zero.
+std::optional<std::int32_t> parseFreeFormInteger(std::string_view text);
+// A field of an Fw.d read, blanks included.
+std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals);
+
+// A real cut toward zero to a whole number, saturating at the 32-bit bounds.
+std::int32_t truncateToInt(double value);
+
+}  // namespace kesp
