@@ -1,0 +1,238 @@
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "text/reading.h"
+
+namespace kesp {
+namespace {
+
+// Reads `line` with `layout` into one text of 12 and one real.
+std::pair<std::string, float> readNameAndValue(const std::string& line, const char* layout) {
+    std::istringstream in(line);
+    LineSource source(in, "station.txt");
+    std::string name;
+    float value = -1.0f;
+    Target targets[] = {{name, 12}, {value}};
+    readFixedLayout(source, Layout(layout), targets);
+    return {name, value};
+}
+
+TEST(ParseFixedReal, BlanksImpliedDecimalsAndExponents) {
+    const std::tuple<const char*, int, float> cases[] = {
+        {"   45.25", 2, 45.25f},
+        {"      45", 2, 0.45f},
+        {"  123456", 2, 1234.56f},
+        {"     4 5", 2, 0.45f},
+        {"   45.  ", 2, 45.0f},
+        {"      45", 0, 45.0f},
+        {"  123456", 0, 123456.0f},
+        {"1.5E+01 ", 2, 15.0f},
+        {"1.5D+01 ", 2, 15.0f},
+        {"  1.5+01", 2, 15.0f},  // a sign directly followed by the exponent digits
+        {"   15E1 ", 2, 1.5f},   // implied decimals apply to the mantissa
+        {"  -12.5 ", 0, -12.5f},
+        {"        ", 2, 0.0f},
+        {"    -   ", 2, 0.0f},
+        {"    +   ", 0, 0.0f},
+        {"    1e-99", 0, 0.0f},  // too small for a float: zero
+        {"    4500", 2, 45.0f},
+    };
+    for (const auto& [field, decimals, expected] : cases) {
+        auto value = parseFixedReal(field, decimals);
+        ASSERT_TRUE(value.has_value()) << '"' << field << '"';
+        EXPECT_EQ(*value, expected) << '"' << field << '"';
+    }
+    for (const char* bad : {"     abc", "  1.2.3 ", "   1e   ", "   1E+  ", "    .   ", "   1e99 ", "  12\t3 ", " 3Q2    "})
+        EXPECT_FALSE(parseFixedReal(bad, 2).has_value()) << '"' << bad << '"';
+}
+
+TEST(ReadFixedLayout, StationLinesNameAndArea) {
+    EXPECT_EQ(readNameAndValue("yahara.txt      73.9", "(A12, F8.0)"), std::make_pair(std::string("yahara.txt  "), 73.9f));
+    EXPECT_EQ(readNameAndValue("wbdelaw.txt     4500", "(A12, F8.2)"), std::make_pair(std::string("wbdelaw.txt "), 45.0f));
+    EXPECT_EQ(readNameAndValue("wbdelaw.txt       45", "(A12, F8.2)"), std::make_pair(std::string("wbdelaw.txt "), 0.45f));
+    // A short line counts as blank-padded; an empty area reads 0; the rest of a long line is ignored.
+    EXPECT_EQ(readNameAndValue("short", "(A12, F8.0)"), std::make_pair(std::string("short       "), 0.0f));
+    EXPECT_EQ(readNameAndValue("a.txt            250xyz", "(A12, F8.0)"), std::make_pair(std::string("a.txt       "), 250.0f));
+    EXPECT_THROW(readNameAndValue("a.txt       12 abc", "(A12, F8.0)"), InputError);
+}
+
+TEST(ReadFixedLayout, ACommaEndsANumericFieldEarly) {
+    std::istringstream in("12,5\n");
+    LineSource source(in, "test");
+    float a = 0, b = 0;
+    Target targets[] = {{a}, {b}};
+    readFixedLayout(source, Layout("(F8.0, F8.0)"), targets);
+    EXPECT_EQ(a, 12.0f);
+    EXPECT_EQ(b, 5.0f);
+}
+
+TEST(ReadFixedLayout, AWholeLineIntoATextOfFixedLength) {
+    std::istringstream in("\nriver.rdb, and more words\r\nn\n");
+    LineSource source(in, "the console");
+    std::string text;
+    Target targets[] = {{text, 16}};
+    const Layout whole("(A)");
+    readFixedLayout(source, whole, targets);
+    EXPECT_EQ(text, std::string(16, ' '));
+    readFixedLayout(source, whole, targets);
+    EXPECT_EQ(text, "river.rdb, and m");
+    readFixedLayout(source, whole, targets);
+    EXPECT_EQ(text, "n" + std::string(15, ' '));
+    EXPECT_EQ(readFixedLayout(source, whole, targets, AtEndOfFile::Report), ReadResult::EndOfFile);
+    try {
+        readFixedLayout(source, whole, targets);
+        FAIL() << "no error at the end of the console input";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.kind(), InputError::Kind::EndOfFile);
+        EXPECT_EQ(e.source(), "the console");
+        EXPECT_EQ(e.line(), 4);
+    }
+}
+
+TEST(LineSource, TakesCrLfAndBareLfAndALastLineWithoutEnd) {
+    std::istringstream in("one\r\ntwo\n\r\nfour\rstill four\nlast");
+    LineSource source(in, "file");
+    std::string_view line;
+    std::vector<std::string> lines;
+    while (source.nextLine(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "four\rstill four", "last"}));
+    EXPECT_EQ(source.lineNumber(), 5);
+}
+
+// One free-form read of `text` into integers that start at -7.
+std::vector<std::int32_t> readIntegers(const std::string& text, size_t count) {
+    std::istringstream in(text);
+    LineSource source(in, "the console");
+    std::vector<std::int32_t> values(count, -7);
+    std::vector<Target> targets;
+    for (auto& v : values) targets.emplace_back(v);
+    readFreeForm(source, targets);
+    return values;
+}
+
+TEST(ReadFreeForm, SeparatorsNullValuesSlashAndRepetition) {
+    using V = std::vector<std::int32_t>;
+    EXPECT_EQ(readIntegers("1950\n", 1), V{1950});
+    EXPECT_EQ(readIntegers("1950,\n", 1), V{1950});
+    EXPECT_EQ(readIntegers("\n   \n1950\n", 1), V{1950});     // empty lines supply nothing
+    EXPECT_EQ(readIntegers("1950 1960\n", 1), V{1950});       // the second number is lost
+    EXPECT_EQ(readIntegers("1 2\n3\n", 3), (V{1, 2, 3}));       // further lines fill the targets
+    EXPECT_EQ(readIntegers("1 , 2\t3\n", 3), (V{1, 2, 3}));
+    EXPECT_EQ(readIntegers(",5\n", 2), (V{-7, 5}));           // a comma at the start of a line
+    EXPECT_EQ(readIntegers("5,,6\n", 3), (V{5, -7, 6}));
+    EXPECT_EQ(readIntegers("5, ,6\n", 3), (V{5, -7, 6}));
+    EXPECT_EQ(readIntegers("5\n,6\n", 3), (V{5, -7, 6}));
+    EXPECT_EQ(readIntegers("5,\n6\n", 2), (V{5, 6}));
+    EXPECT_EQ(readIntegers("5/ 6\n", 2), (V{5, -7}));         // a slash ends the statement
+    EXPECT_EQ(readIntegers("/\n", 2), (V{-7, -7}));
+    EXPECT_EQ(readIntegers("3*7 8\n", 4), (V{7, 7, 7, 8}));
+    EXPECT_EQ(readIntegers("2* 9\n", 3), (V{-7, -7, 9}));
+    EXPECT_EQ(readIntegers("2*,9\n", 3), (V{-7, -7, 9}));
+    EXPECT_EQ(readIntegers("5*1\n", 2), (V{1, 1}));
+}
+
+TEST(ReadFreeForm, IntegersFromRealsAreCutTowardZero) {
+    using V = std::vector<std::int32_t>;
+    EXPECT_EQ(readIntegers("1950.7 -3.9 1.95E3 +12\n", 4), (V{1950, -3, 1950, 12}));
+    EXPECT_EQ(readIntegers("-2147483648 2147483647\n", 2), (V{std::numeric_limits<std::int32_t>::min(), 2147483647}));
+    EXPECT_EQ(readIntegers("1e10 -1e10\n", 2), (V{2147483647, std::numeric_limits<std::int32_t>::min()}));
+    for (const char* bad : {"abc\n", "19x0\n", "2147483648\n", "-2147483649\n", "1.2.3\n", "1e39\n", "0*5\n", "'1'\n"})
+        EXPECT_THROW(readIntegers(bad, 1), InputError) << bad;
+}
+
+TEST(ParseFreeFormReal, SignDigitsPointAndExponents) {
+    const std::pair<const char*, float> cases[] = {
+        {"45", 45.0f},      {"-45.5", -45.5f},   {"+.5", 0.5f},      {"5.", 5.0f},       {"1.5E+01", 15.0f},
+        {"1.5e1", 15.0f},   {"1.5D2", 150.0f},   {"2.5q-1", 0.25f},  {"3.04E+02", 304.0f}, {"0.01", 0.01f},
+        {"1e-50", 0.0f},    {"1e-45", std::numeric_limits<float>::denorm_min()},
+        {"3.4028235e38", std::numeric_limits<float>::max()},
+    };
+    for (const auto& [text, expected] : cases) {
+        auto value = parseFreeFormReal(text);
+        ASSERT_TRUE(value.has_value()) << text;
+        EXPECT_EQ(*value, expected) << text;
+    }
+    EXPECT_TRUE(std::signbit(*parseFreeFormReal("-1e-50")));
+    for (const char* bad : {"Ice", "", "+", ".", "1e", "1e+", "1.5+3", "inf", "nan", "0x10", "1,5", "--1", "1..2", "3.5e38"})
+        EXPECT_FALSE(parseFreeFormReal(bad).has_value()) << bad;
+}
+
+TEST(ReadFreeForm, TextsQuotedOrNotPaddedOrCut) {
+    std::istringstream in("'ab c' \"d\"\"e\" plainvalue,x\n");
+    LineSource source(in, "file");
+    std::string a, b, c, d;
+    Target targets[] = {{a, 6}, {b, 3}, {c, 5}, {d, 2}};
+    readFreeForm(source, targets);
+    EXPECT_EQ(a, "ab c  ");
+    EXPECT_EQ(b, "d\"e");
+    EXPECT_EQ(c, "plain");
+    EXPECT_EQ(d, "x ");
+    EXPECT_TRUE(targets[0].assigned());
+}
+
+TEST(ReadFreeForm, EndOfFileTakenByTheCallerOrFatal) {
+    std::istringstream empty("");
+    LineSource source(empty, "the console");
+    std::int32_t year = 0;
+    Target targets[] = {{year}};
+    EXPECT_EQ(readFreeForm(source, targets, AtEndOfFile::Report), ReadResult::EndOfFile);
+    EXPECT_THROW(readFreeForm(source, targets), InputError);
+
+    // A line held in memory is a source of one line.
+    LineSource one("1991,10", "river.rdb", 17);
+    std::int32_t y = 0, m = 0, d = 0;
+    Target date[] = {{y}, {m}, {d}};
+    EXPECT_EQ(readFreeForm(one, date, AtEndOfFile::Report), ReadResult::EndOfFile);
+    EXPECT_EQ(y, 1991);
+    EXPECT_EQ(m, 10);
+    EXPECT_FALSE(date[2].assigned());
+}
+
+TEST(ReadFreeForm, TheDiagnosticNamesTheSourceTheLineAndTheValue) {
+    LineSource line("XX,01423000,2007,01,27,Ice,P", "wbdelaw.txt", 137);
+    std::string agency, site;
+    std::int32_t y = 0, m = 0, d = 0;
+    float flow = 0;
+    Target targets[] = {{agency, 5}, {site, 15}, {y}, {m}, {d}, {flow}};
+    try {
+        readFreeForm(line, targets, AtEndOfFile::Report);
+        FAIL() << "Ice read as a number";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.kind(), InputError::Kind::InvalidNumber);
+        EXPECT_STREQ(e.what(), "wbdelaw.txt, line 137: a value that is not a valid number: \"Ice\"");
+    }
+}
+
+TEST(ReadFreeForm, AnEmptyTargetListDiscardsOneLine) {
+    std::istringstream in("header 1, 2, 3\n42\n");
+    LineSource source(in, "station.txt");
+    readFreeForm(source, {});
+    std::int32_t v = 0;
+    Target targets[] = {{v}};
+    readFreeForm(source, targets);
+    EXPECT_EQ(v, 42);
+}
+
+TEST(TextEquals, PadsTheShorterWithBlanksAndIsCaseSensitive) {
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"n" + std::string(79, ' '), "n", true},
+        {"n", "n   ", true},
+        {"", "    ", true},
+        {"N", "n", false},
+        {"no", "n", false},
+        {" n", "n", false},
+        {"y", "n", false},
+        {"", "n", false},
+        {"abc", "abd", false},
+    };
+    for (const auto& [a, b, equal] : cases) {
+        EXPECT_EQ(textEquals(a, b), equal) << '"' << a << "\" vs \"" << b << '"';
+        EXPECT_EQ(textEquals(b, a), equal);
+    }
+}
+
+}  // namespace
+}  // namespace kesp

@@ -1,0 +1,195 @@
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "text/render.h"
+
+namespace kesp {
+namespace {
+
+using test::crlf;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct FixedCase {
+    float value;
+    int width;
+    int decimals;
+    const char* expected;
+};
+
+TEST(RenderFixedReal, RoundsTheExactValueAndFillsTheField) {
+    const FixedCase cases[] = {
+        // Ties go to the even digit; 2.675 and 0.025 are decided by their nearest floats.
+        {0.125f, 6, 2, "  0.12"},
+        {0.375f, 6, 2, "  0.38"},
+        {0.25f, 7, 1, "    0.2"},
+        {0.75f, 7, 1, "    0.8"},
+        {2.675f, 6, 2, "  2.67"},
+        {0.025f, 6, 2, "  0.03"},
+        {std::bit_cast<float>(0x3F880000u), 6, 3, " 1.062"},  // 1.0625 exactly
+        {std::bit_cast<float>(0x3F980000u), 6, 3, " 1.188"},  // 1.1875 exactly
+        {2.5f, 4, 0, "  2."},
+        {3.5f, 4, 0, "  4."},
+        {0.0005f, 11, 3, "      0.001"},  // the nearest float lies above the half
+        // The 0 before the point only when there is room for it.
+        {0.5f, 4, 2, "0.50"},
+        {-0.5f, 4, 2, "-.50"},
+        {-0.5f, 5, 2, "-0.50"},
+        // A negative value that rounds to zero has no sign.
+        {-0.004f, 6, 2, "  0.00"},
+        {-0.006f, 6, 2, " -0.01"},
+        {-0.0f, 6, 2, "  0.00"},
+        // Too wide: asterisks over the whole field.
+        {999.99f, 6, 2, "999.99"},
+        {1000.0f, 6, 2, "******"},
+        {-100.0f, 6, 2, "******"},
+        {-99.99f, 6, 2, "-99.99"},
+        {12345.6f, 7, 1, "12345.6"},
+        {99999.95f, 7, 1, "*******"},
+        {1234.5f, 7, 3, "*******"},
+        {999.9994f, 7, 3, "999.999"},
+        {3.0e38f, 8, 2, "********"},
+        // Not finite.
+        {kNaN, 8, 2, "     NaN"},
+        {kNaN, 3, 1, "NaN"},
+        {kNaN, 2, 1, "**"},
+        {kInf, 8, 2, "Infinity"},
+        {kInf, 7, 3, "    Inf"},
+        {kInf, 2, 0, "**"},
+        {-kInf, 9, 2, "-Infinity"},
+        {-kInf, 8, 2, "    -Inf"},
+        {-kInf, 3, 1, "***"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(renderFixedReal(c.value, c.width, c.decimals), c.expected)
+            << c.value << " in F" << c.width << "." << c.decimals;
+    }
+}
+
+TEST(RenderInteger, RightAlignsOrFillsWithAsterisks) {
+    EXPECT_EQ(renderInteger(0, 6), "     0");
+    EXPECT_EQ(renderInteger(-1, 12), "          -1");
+    EXPECT_EQ(renderInteger(1950, 12), "        1950");
+    EXPECT_EQ(renderInteger(12345, 4), "****");
+    EXPECT_EQ(renderInteger(-123, 4), "-123");
+    EXPECT_EQ(renderInteger(-1234, 4), "****");
+    EXPECT_EQ(renderInteger(std::numeric_limits<std::int32_t>::min(), 12), " -2147483648");
+}
+
+TEST(RenderFreeFormReal, FixedPointWithSevenDigitsOrExponentForm) {
+    const std::pair<float, const char*> cases[] = {
+        {45.0f, "   45.00000    "},
+        {0.01234f, "  1.2340000E-02"},
+        {123456.7f, "   123456.7    "},
+        {1.0f, "   1.000000    "},
+        {0.5f, "  0.5000000    "},
+        {9999999.0f, "   9999999.    "},
+        {10000000.0f, "  1.0000000E+07"},
+        {-45.0f, "  -45.00000    "},
+        {-0.01234f, " -1.2340000E-02"},
+        {0.0f, "  0.0000000E+00"},
+        {-0.0f, "  0.0000000E+00"},
+        {0.1f, "  0.1000000    "},
+        {0.09999999f, "  9.9999987E-02"},
+        {9.648f, "   9.648000    "},
+        {12.34f, "   12.34000    "},
+        {59049.0f, "   59049.00    "},
+        {9999999.5f, "  1.0000000E+07"},  // rounds to ten million at 7 digits
+        {std::numeric_limits<float>::max(), "  3.4028235E+38"},
+        {std::numeric_limits<float>::denorm_min(), "  1.4012985E-45"},
+        {kNaN, "            NaN"},
+        {kInf, "       Infinity"},
+        {-kInf, "      -Infinity"},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(renderFreeFormReal(value), expected) << value;
+}
+
+TEST(RenderFreeFormReal, TheFormIsChosenByTheValueRoundedToSevenDigits) {
+    // The float just below a tenth stays below 0.1 at 7 digits: no float lies close
+    // enough below it to round up. Just below a power of ten the digits stay too.
+    EXPECT_EQ(renderFreeFormReal(std::nextafter(0.1f, 0.0f)), "  9.9999994E-02");
+    EXPECT_EQ(renderFreeFormReal(std::nextafter(10.0f, 0.0f)), "   9.999999    ");
+    EXPECT_EQ(renderFreeFormReal(std::nextafter(10000000.0f, 0.0f)), "   9999999.    ");
+}
+
+TEST(FreeFormText, StartsWithOneBlankAndPutsNumbersInTheirColumns) {
+    EXPECT_EQ(freeFormText({"FIRST YEAR IN RECORD = ", 1950}), crlf({" FIRST YEAR IN RECORD =         1950"}));
+    EXPECT_EQ(freeFormText({" "}), crlf({"  "}));
+    EXPECT_EQ(freeFormText({"K =", 79.17f}), crlf({" K =   79.17000    "}));
+    EXPECT_EQ(freeFormText({"TIME PERIOD = ", 1950, 1960}), crlf({" TIME PERIOD =         1950        1960"}));
+}
+
+TEST(FreeFormText, SplitsTextsThatDoNotFitTheEightyColumns) {
+    const std::string t79(79, 'a');
+    const std::string t80 = std::string(79, 'a') + "b";
+    EXPECT_EQ(freeFormText({t79}), crlf({" " + t79}));
+    EXPECT_EQ(freeFormText({t80}), crlf({" " + t79, " b"}));
+    const std::string t200(200, 'c');
+    EXPECT_EQ(freeFormText({t200}), crlf({" " + t200.substr(0, 79), " " + t200.substr(0, 79), " " + t200.substr(0, 42)}));
+    // A text that does not fit behind earlier items starts a new line instead of being cut.
+    EXPECT_EQ(freeFormText({std::string(70, 'a'), std::string(20, 'b')}),
+              crlf({" " + std::string(70, 'a'), " " + std::string(20, 'b')}));
+    EXPECT_EQ(freeFormText({std::string(70, 'a'), std::string(9, 'b')}),
+              crlf({" " + std::string(70, 'a') + std::string(9, 'b')}));
+    // A number needs its whole field free.
+    EXPECT_EQ(freeFormText({std::string(67, 'a'), 7}), crlf({" " + std::string(67, 'a') + "           7"}));
+    EXPECT_EQ(freeFormText({std::string(68, 'a'), 7}), crlf({" " + std::string(68, 'a'), "            7"}));
+    EXPECT_EQ(freeFormText({std::string(64, 'a'), 1.0f}), crlf({" " + std::string(64, 'a') + "   1.000000    "}));
+    EXPECT_EQ(freeFormText({std::string(65, 'a'), 1.0f}), crlf({" " + std::string(65, 'a'), "    1.000000    "}));
+}
+
+TEST(FreeFormText, TheLongHeadingsOfTheReportFiles) {
+    const std::string peakHeading =
+        "..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON";
+    ASSERT_EQ(peakHeading.size(), 91u);
+    EXPECT_EQ(freeFormText({peakHeading}),
+              crlf({" ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC",
+                    " H..YEAR..MON"}));
+    const std::string monthHeading =
+        "         J     F     M     A     M     J     J     A     S     O     N     D   YEAR";
+    ASSERT_EQ(monthHeading.size(), 83u);
+    EXPECT_EQ(freeFormText({monthHeading}),
+              crlf({"          J     F     M     A     M     J     J     A     S     O     N     D   ", " YEAR"}));
+}
+
+TEST(FixedLayoutText, PlacesItemsByTheLayout) {
+    const Layout completeness("(I6, 2X, 12A2)");
+    EXPECT_EQ(fixedLayoutText(completeness, {1946, ".", ".", ".", ".", ".", ".", ".", ".", ".", ".", "X", "X"}),
+              crlf({"  1946   . . . . . . . . . . X X"}));
+    const Layout texts("(A, '|', A5, '|', A3, 2X, 'end')");
+    EXPECT_EQ(fixedLayoutText(texts, {"ab c ", "abc", "abcdef"}), crlf({"ab c |  abc|abc  end"}));
+    const Layout repeated("(2I3, 2F5.1)");
+    EXPECT_EQ(fixedLayoutText(repeated, {1, -2, 1.25f, -0.05f}), crlf({"  1 -2  1.2 -0.1"}));
+}
+
+TEST(FixedLayoutText, EndsBeforeTheFirstValueDescriptorWithoutAnItem) {
+    const Layout waterYear("('Oct ', I4, ' to Sept ', I4, 3X, 5F8.2)");
+    EXPECT_EQ(fixedLayoutText(waterYear, {1951, 1952, 2.10f}), crlf({"Oct 1951 to Sept 1952       2.10"}));
+    const Layout literals("(I2, ' x ', 1X, I2, ' y')");
+    EXPECT_EQ(fixedLayoutText(literals, {12}), crlf({"12 x  "}));
+    EXPECT_EQ(fixedLayoutText(literals, {}), crlf({""}));
+}
+
+TEST(FixedLayoutText, ThePeakRowOfTheWorkedExample) {
+    const Layout peakRow("(3I5, 2F8.2, F7.1, 3F7.3, F8.3, 2F7.3, I6, I4)");
+    EXPECT_EQ(fixedLayoutText(peakRow, {5, 8, 9, 4.0f, 13.576f, 30.0f, 16.0f, 9.2197f, 16.9528f, 22.6459f, 7.7331f,
+                                        0.19976f, 1990, 1}),
+              crlf({"    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1"}));
+}
+
+TEST(Layout, RejectsMalformedNotation) {
+    EXPECT_THROW(Layout("I5"), std::logic_error);
+    EXPECT_THROW(Layout("(F8)"), std::logic_error);
+    EXPECT_THROW(Layout("(X)"), std::logic_error);
+    EXPECT_THROW(Layout("('open)"), std::logic_error);
+    EXPECT_THROW(fixedLayoutText(Layout("(I5)"), {1.0f}), std::logic_error);
+}
+
+}  // namespace
+}  // namespace kesp
