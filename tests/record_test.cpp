@@ -1,0 +1,383 @@
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "record/completeness.h"
+#include "record/daily_flow_grid.h"
+#include "record/daily_values.h"
+#include "record/day_series.h"
+#include "test_support.h"
+
+namespace kesp {
+namespace {
+
+using test::crlf;
+using test::ScriptedConsole;
+
+TEST(Calendar, EveryDayOfTheGridYears) {
+    // Walk every month of every grid year: the months add up to 365 or 366 days by
+    // the divisible-by-4 rule, and February has its 29th day exactly in the years
+    // divisible by 4 (1900 included).
+    long totalDays = 0;
+    for (int year = FIRST_GRID_YEAR; year <= LAST_GRID_YEAR; ++year) {
+        int yearDays = 0;
+        for (int month = 1; month <= 12; ++month) {
+            int days = daysInMonth(year, month);
+            EXPECT_GE(days, 28);
+            EXPECT_LE(days, 31);
+            yearDays += days;
+        }
+        EXPECT_EQ(yearDays, year % 4 == 0 ? 366 : 365) << year;
+        EXPECT_EQ(daysInMonth(year, 2) == 29, isLeapYear(year)) << year;
+        totalDays += yearDays;
+    }
+    EXPECT_TRUE(isLeapYear(1900));
+    EXPECT_TRUE(isLeapYear(2000));
+    EXPECT_FALSE(isLeapYear(1991));
+    EXPECT_EQ(totalDays, 150L * 365 + 38);  // 38 years divisible by 4 in 1891-2040
+}
+
+TEST(MarkNonexistentDays, MarksOnlyTheDaysThatAreNoDateInTheRecordYears) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    for (int slot = 1; slot <= YEAR_SLOTS; ++slot)
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d) ASSERT_EQ(grid->at(slot, m, d), MISSING_FLOW);
+    grid->at(1992 - YEAR_SLOT_OFFSET, 2, 30) = 5.0f;  // a line dated 30 February is overwritten
+    markNonexistentDays(*grid, 1991, 1993);
+    for (int year = 1890 + 1; year <= 2040; ++year) {
+        int slot = year - YEAR_SLOT_OFFSET;
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= 31; ++d) {
+                bool inRecord = year >= 1991 && year <= 1993;
+                bool isDate = d <= daysInMonth(year, m);
+                EXPECT_EQ(grid->at(slot, m, d), inRecord && !isDate ? NOT_A_DATE : MISSING_FLOW)
+                    << year << "-" << m << "-" << d;
+            }
+    }
+    markNonexistentDays(*grid, 1995, 1994);  // a last year before the first marks nothing
+    EXPECT_EQ(grid->at(1995 - YEAR_SLOT_OFFSET, 2, 30), MISSING_FLOW);
+}
+
+struct ReadOutcome {
+    Outcome outcome;
+    std::string console;
+    RecordYears years;
+};
+
+ReadOutcome readRecord(const std::string& file, DailyFlowGrid& grid) {
+    ScriptedConsole c;
+    std::istringstream in(file);
+    RecordYears years;
+    Outcome outcome = readDailyValues(c.console, in, "river.rdb", grid, years);
+    return {outcome, c.shown(), years};
+}
+
+const std::string kHeading = "# comment\nagency_cd\tsite_no\tdatetime\tflow\tcd\n5s\t15s\t20d\t14n\t10s\n";
+
+TEST(ReadDailyValues, StoresEachLineInTheCellOfItsDate) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    auto r = readRecord(kHeading +
+                            "XX\t042\t1991-10-01\t123\tA\n"
+                            "XX 042 1991-10-02 45.5 A\n"              // blanks separate as well
+                            "XX\t042\t1991-10-03\t\tA\n"              // empty flow: missing
+                            "XX\t042\t1991-10-04\t-5\tA\n"            // a minus sign becomes a separator
+                            "XX\t042\t1991-10-05\t7\tA\tmore\tcols\n"  // extra columns ignored
+                            "XX\t042\t1991-10-06\t1.5E+01\n"
+                            "XX\t042\t1991-10-07\t8\n"
+                            "XX\t042\t1991-10-07\t9\n"                 // the later of two lines counts
+                            "XX\t042\t1992-02-30\t4\n",                // overwritten by NOT_A_DATE
+                        *grid);
+    EXPECT_EQ(r.outcome, Outcome::Continue);
+    EXPECT_EQ(r.console, crlf({" FIRST YEAR IN RECORD =         1991", "  LAST YEAR IN RECORD =         1992"}));
+    const int s = 1991 - YEAR_SLOT_OFFSET;
+    EXPECT_EQ(grid->at(s, 10, 1), 123.0f);
+    EXPECT_EQ(grid->at(s, 10, 2), 45.5f);
+    EXPECT_EQ(grid->at(s, 10, 3), MISSING_FLOW);
+    EXPECT_EQ(grid->at(s, 10, 4), MISSING_FLOW);
+    EXPECT_EQ(grid->at(s, 10, 5), 7.0f);
+    EXPECT_EQ(grid->at(s, 10, 6), 15.0f);
+    EXPECT_EQ(grid->at(s, 10, 7), 9.0f);
+    EXPECT_EQ(grid->at(s + 1, 2, 30), NOT_A_DATE);
+    EXPECT_EQ(grid->at(s + 1, 2, 29), MISSING_FLOW);
+    EXPECT_EQ(grid->at(s, 2, 29), NOT_A_DATE);
+}
+
+TEST(ReadDailyValues, FindsTheHeadingByItsFirstSixCharactersOnly) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    // "Agency" and " agency" are not the heading; the line after the heading is
+    // never data, even when it looks like data.
+    auto r = readRecord("Agency\n agency\nagency_cd_and_more\nXX\t1\t1950-01-01\t1\nXX\t1\t1950-01-02\t2\n", *grid);
+    EXPECT_EQ(r.years.first, 1950);
+    EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 1), MISSING_FLOW);
+    EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 2), 2.0f);
+
+    for (const char* file : {"", "no heading here\n", "# x\nagency\n", "Agency\tsite\n5s\n"}) {
+        auto g = std::make_unique<DailyFlowGrid>();
+        try {
+            readRecord(file, *g);
+            FAIL() << "no error for " << file;
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.kind(), InputError::Kind::EndOfFile);
+            EXPECT_EQ(e.source(), "river.rdb");
+        }
+    }
+}
+
+TEST(ReadDailyValues, FirstAndLastYearComeFromTheFirstAndLastLine) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    auto r = readRecord(kHeading + "XX\t1\t1991-01-01\t1\nXX\t1\t1995-01-01\t1\nXX\t1\t1990-06-01\t3\n", *grid);
+    EXPECT_EQ(r.years.first, 1991);
+    EXPECT_EQ(r.years.last, 1990);
+    EXPECT_EQ(grid->at(1990 - YEAR_SLOT_OFFSET, 6, 1), 3.0f);
+    EXPECT_EQ(grid->at(1991 - YEAR_SLOT_OFFSET, 2, 30), MISSING_FLOW);  // nothing is marked
+}
+
+TEST(ReadDailyValues, OnlyTheFirst180CharactersOfALineCount) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    std::string pad(160, ' ');
+    // The flow begins at character 176 and is cut after its fifth character.
+    std::string cutLine = "XX\t1" + pad + "\t1950-01-02\t123456789\n";
+    ASSERT_GT(cutLine.size(), 180u);
+    auto r = readRecord(kHeading + "XX\t1\t1950-01-01\t1\n" + cutLine, *grid);
+    size_t flowStart = cutLine.find("123456789");
+    std::string kept = cutLine.substr(flowStart, 180 - flowStart);
+    EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 2), std::stof(kept));
+}
+
+TEST(ReadDailyValues, ABlankOrShortLineEndsTheRecord) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    // Only blank lines after the record: no warning.
+    auto quiet = readRecord(kHeading + "XX\t1\t1950-01-01\t1\n\n  \t \n", *grid);
+    EXPECT_EQ(quiet.console, crlf({" FIRST YEAR IN RECORD =         1950", "  LAST YEAR IN RECORD =         1950"}));
+    // A short line with data after it: the rest is ignored, with a warning naming the line.
+    auto grid2 = std::make_unique<DailyFlowGrid>();
+    auto warned = readRecord(kHeading + "XX\t1\t1950-01-01\t1\nXX\t1\t1950-01\nXX\t1\t1951-01-01\t1\n", *grid2);
+    EXPECT_EQ(warned.console, crlf({" THE RECORD ENDS AT A BLANK OR SHORT LINE, FILE LINE           5",
+                                    " LATER LINES OF THE FILE ARE IGNORED.",
+                                    " FIRST YEAR IN RECORD =         1950", "  LAST YEAR IN RECORD =         1950"}));
+    EXPECT_EQ(grid2->at(1951 - YEAR_SLOT_OFFSET, 1, 1), MISSING_FLOW);
+}
+
+TEST(ReadDailyValues, LinesWithoutACellAreSkippedAndCounted) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    auto r = readRecord(kHeading +
+                            "XX\t1\t1890-12-31\t1\n"   // before the grid
+                            "XX\t1\t1950-01-01\t2\n"
+                            "XX\t1\t1950-13-01\t3\n"
+                            "XX\t1\t1950-01-32\t3\n"
+                            "XX\t1\t1950-00-10\t3\n"
+                            "XX\t1\t1950,,05\t3\n"     // an empty month
+                            "XX\t1\t2041-01-01\t4\n",
+                        *grid);
+    EXPECT_EQ(r.console, crlf({" DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 =            6",
+                               " FIRST YEAR IN RECORD =         1950", "  LAST YEAR IN RECORD =         1950"}));
+    EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 1), 2.0f);
+
+    auto empty = std::make_unique<DailyFlowGrid>();
+    auto none = readRecord(kHeading + "XX\t1\t1850-01-01\t2\n", *empty);
+    EXPECT_EQ(none.outcome, Outcome::EndRun);
+    EXPECT_EQ(none.console, crlf({" DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 =            1",
+                                  " THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."}));
+    auto nothing = readRecord(kHeading, *empty);
+    EXPECT_EQ(nothing.outcome, Outcome::EndRun);
+    EXPECT_EQ(nothing.console, crlf({" THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."}));
+}
+
+TEST(ReadDailyValues, ANumberThatIsNotOneIsFatalWithItsLineNumber) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    try {
+        readRecord(kHeading + "XX\t1\t1950-01-01\t2\r\nXX\t1\t1950-01-02\tIce\tP\r\n", *grid);
+        FAIL() << "Ice read as a flow";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.kind(), InputError::Kind::InvalidNumber);
+        EXPECT_EQ(e.line(), 5);
+        EXPECT_EQ(e.source(), "river.rdb");
+    }
+    EXPECT_THROW(readRecord(kHeading + "XX\t1\t195O-01-01\t2\n", *grid), InputError);
+}
+
+TEST(ReadDailyValues, CrLfAndLfFilesReadAlike) {
+    std::string lf = kHeading + "XX\t1\t1950-01-01\t2.5\tA\nXX\t1\t1950-01-02\t\tA\n";
+    std::string crlfFile;
+    for (char c : lf) {
+        if (c == '\n') crlfFile += '\r';
+        crlfFile += c;
+    }
+    auto a = std::make_unique<DailyFlowGrid>();
+    auto b = std::make_unique<DailyFlowGrid>();
+    auto ra = readRecord(lf, *a);
+    auto rb = readRecord(crlfFile, *b);
+    EXPECT_EQ(ra.console, rb.console);
+    EXPECT_EQ(a->at(60, 1, 1), 2.5f);
+    EXPECT_EQ(b->at(60, 1, 1), 2.5f);
+    EXPECT_EQ(b->at(60, 1, 2), MISSING_FLOW);
+}
+
+// A grid whose years first to last are complete, with the dates marked.
+std::unique_ptr<DailyFlowGrid> completeGrid(int first, int last, float flow = 10.0f) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    for (int y = first; y <= last; ++y)
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= daysInMonth(y, m); ++d) grid->at(y - YEAR_SLOT_OFFSET, m, d) = flow;
+    markNonexistentDays(*grid, first, last);
+    return grid;
+}
+
+TEST(PrintCompletenessTable, MarksEveryMonthOfTheRecordYears) {
+    auto grid = completeGrid(1899, 1901);
+    grid->at(1900 - YEAR_SLOT_OFFSET, 2, 29) = MISSING_FLOW;  // 1900 counts as a leap year
+    grid->at(1901 - YEAR_SLOT_OFFSET, 12, 31) = MISSING_FLOW;
+    grid->at(1901 - YEAR_SLOT_OFFSET, 6, 3) = 0.0f;  // a zero flow is data
+    ScriptedConsole c;
+    CompletenessMarks marks;
+    printCompletenessTable(c.console, *grid, 1899, 1901, marks);
+    EXPECT_EQ(c.shown(), crlf({"                  MONTH  ", "  YEAR   J F M A M J J A S O N D",
+                               "  1899   . . . . . . . . . . . .", "  1900   . X . . . . . . . . . .",
+                               "  1901   . . . . . . . . . . . X", "  ", "  COMPLETE RECORD = .      INCOMPLETE = X  ",
+                               "  "}));
+    EXPECT_EQ(marks.at(10, 2), 'X');
+    EXPECT_EQ(marks.at(9, 2), '.');
+    EXPECT_EQ(marks.at(8, 2), '\0');  // outside the record years: no mark
+
+    // A year without any line shows twelve X; a first year after the last, no row.
+    auto gap = completeGrid(1991, 1993);
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= daysInMonth(1992, m); ++d) gap->at(1992 - YEAR_SLOT_OFFSET, m, d) = MISSING_FLOW;
+    ScriptedConsole c2;
+    CompletenessMarks marks2;
+    printCompletenessTable(c2.console, *gap, 1991, 1993, marks2);
+    EXPECT_NE(c2.shown().find("  1992   X X X X X X X X X X X X\r\n"), std::string::npos);
+    ScriptedConsole c3;
+    CompletenessMarks marks3;
+    printCompletenessTable(c3.console, *gap, 1993, 1991, marks3);
+    EXPECT_EQ(c3.shown().find("199"), std::string::npos);
+}
+
+struct SeriesRun {
+    Outcome outcome;
+    std::string console;
+};
+
+SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series) {
+    ScriptedConsole c;
+    Outcome o = buildDaySeries(c.console, grid, start, end, series);
+    if (o == Outcome::Continue) reportDayCounts(c.console, series);
+    return {o, c.shown()};
+}
+
+TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
+    auto grid = completeGrid(1951, 1953);
+    auto series = std::make_unique<DaySeries>();
+    auto r = build(*grid, 1952, 1952, *series);
+    EXPECT_EQ(r.console, crlf({" NUMBER OF DAYS (WITH DATA) COUNTED =                     366",
+                               " NUMBER OF DAYS THAT SHOULD BE IN THIS INTERVAL =         366", "  "}));
+    EXPECT_EQ(series->count, 366);
+    EXPECT_EQ(series->yearSlot[60], 1952 - YEAR_SLOT_OFFSET);
+    EXPECT_EQ(series->month[60], 2);
+    EXPECT_EQ(series->day[60], 29);
+    EXPECT_EQ(series->month[366], 12);
+    EXPECT_EQ(series->day[366], 31);
+    EXPECT_EQ(series->flow[367], MISSING_FLOW);
+
+    r = build(*grid, 1953, 1953, *series);
+    EXPECT_EQ(series->count, 365);
+    // Missing days before the first and after the last day with data are no break.
+    r = build(*grid, 1950, 1955, *series);
+    EXPECT_EQ(r.outcome, Outcome::Continue);
+    EXPECT_EQ(series->count, 365 + 366 + 365);
+    EXPECT_EQ(series->expectedCount, 365 + 365 + 366 + 365 + 365 + 365);
+    // A period ending before it starts is empty.
+    r = build(*grid, 1953, 1951, *series);
+    EXPECT_EQ(series->count, 0);
+    EXPECT_EQ(series->expectedCount, 0);
+}
+
+TEST(BuildDaySeries, AMissingDayBetweenDaysWithDataIsABreak) {
+    auto grid = completeGrid(1951, 1953);
+    grid->at(1951 - YEAR_SLOT_OFFSET, 12, 31) = MISSING_FLOW;  // breaks across the new year
+    auto series = std::make_unique<DaySeries>();
+    auto r = build(*grid, 1951, 1952, *series);
+    EXPECT_EQ(r.outcome, Outcome::EndRun);
+    EXPECT_EQ(r.console, crlf({" ***************************************", " *** THERE IS A BREAK IN THE STREAM- ***",
+                               " *** FLOW RECORD WITHIN THE PERIOD OF **", " *** INTEREST.  PROGRAM TERMINATION. ***",
+                               " ***************************************"}));
+    EXPECT_EQ(build(*grid, 1952, 1953, *series).outcome, Outcome::Continue);
+
+    // 1900 is a leap year: without 29 February the data on both sides are broken.
+    auto g1900 = completeGrid(1899, 1901);
+    g1900->at(1900 - YEAR_SLOT_OFFSET, 2, 29) = MISSING_FLOW;
+    EXPECT_EQ(build(*g1900, 1900, 1900, *series).outcome, Outcome::EndRun);
+}
+
+TEST(BuildDaySeries, APeriodOfMoreThan44000DaysWithDataEndsTheRun) {
+    auto grid = completeGrid(1891, 2040);
+    auto series = std::make_unique<DaySeries>();
+    auto r = build(*grid, 1891, 2040, *series);
+    EXPECT_EQ(r.outcome, Outcome::EndRun);
+    EXPECT_EQ(r.console, crlf({" THE PERIOD OF INTEREST HOLDS MORE THAN 44000 DAYS", " WITH DATA.  PROGRAM TERMINATION."}));
+    // 120 years fit.
+    EXPECT_EQ(build(*grid, 1901, 2020, *series).outcome, Outcome::Continue);
+    EXPECT_EQ(series->count, 120 * 365 + 30);
+}
+
+TEST(ChoosePeriod, ReadsTwoYearsAndRefusesYearsOutsideTheGrid) {
+    RunSettings settings;
+    ScriptedConsole c("1951\n\n1960 1970\n");
+    EXPECT_EQ(choosePeriod(c.console, settings), Outcome::Continue);
+    EXPECT_EQ(settings.startYear, 1951);
+    EXPECT_EQ(settings.endYear, 1960);
+    EXPECT_EQ(c.shown(), crlf({" START IN WHICH YEAR? ", " END IN WHICH YEAR? "}));
+
+    for (const char* answers : {"1890\n1900\n", "2000\n2041\n"}) {
+        ScriptedConsole bad(answers);
+        EXPECT_EQ(choosePeriod(bad.console, settings), Outcome::EndRun);
+        EXPECT_EQ(bad.shown(), crlf({" START IN WHICH YEAR? ", " END IN WHICH YEAR? ",
+                                     " THE PERIOD OF INTEREST MUST LIE WITHIN 1891 TO 2040.", " PROGRAM TERMINATION."}));
+    }
+    ScriptedConsole reversed("3000\n1000\n");
+    EXPECT_EQ(choosePeriod(reversed.console, settings), Outcome::Continue);
+    ScriptedConsole letters("19x0\n");
+    EXPECT_THROW(choosePeriod(letters.console, settings), InputError);
+}
+
+TEST(ReplaceZeroFlows, AsksOnlyWhenThereAreZeros) {
+    const char* question[] = {" THE STREAMFLOW RECORD INCLUDES ZEROS.  THESE WILL",
+                              " BE SET EQUAL TO 0.01 CFS.  IS THIS OK?  (y or n) ", "  "};
+    const char* request[] = {" SPECIFIY THE FLOW OF YOUR CHOICE, FOR DAYS ", " OF ZERO FLOW (IN CFS).  THIS MUST BE SOME  ",
+                             " SMALL POSITIVE NUMBER.                     "};
+    struct Case {
+        const char* answers;
+        bool typed;
+        float expected;
+    };
+    const Case cases[] = {{"\n", false, 0.01f}, {"N\n", false, 0.01f},  {" n\n", false, 0.01f},
+                          {"no\n", false, 0.01f}, {"n\n0.05\n", true, 0.05f}, {"n  \n0\n", true, 0.0f},
+                          {"n\n-2\n", true, -2.0f}};
+    for (const Case& k : cases) {
+        auto series = std::make_unique<DaySeries>();
+        series->count = 3;
+        series->flow[1] = 0.0f;
+        series->flow[2] = 0.5f;
+        series->flow[3] = -0.0f;
+        series->flag[2] = '*';
+        ScriptedConsole c(k.answers);
+        replaceZeroFlows(c.console, *series);
+        std::string expected = crlf({question[0], question[1], question[2]});
+        if (k.typed) expected += crlf({request[0], request[1], request[2]});
+        EXPECT_EQ(c.shown(), expected) << k.answers;
+        EXPECT_EQ(series->flow[1], k.expected) << k.answers;
+        EXPECT_EQ(series->flow[3], k.expected) << k.answers;
+        EXPECT_EQ(series->flow[2], 0.5f);
+        EXPECT_EQ(series->flag[2], ' ');
+    }
+    auto noZeros = std::make_unique<DaySeries>();
+    noZeros->count = 1;
+    noZeros->flow[1] = 0.001f;
+    ScriptedConsole quiet;
+    replaceZeroFlows(quiet.console, *noZeros);
+    EXPECT_EQ(quiet.shown(), "");
+}
+
+}  // namespace
+}  // namespace kesp
