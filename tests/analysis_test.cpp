@@ -1,0 +1,237 @@
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/antecedent_flags.h"
+#include "analysis/monthly_recharge.h"
+#include "analysis/peaks.h"
+#include "analysis/recharge.h"
+#include "station/antecedent.h"
+#include "test_support.h"
+
+namespace kesp {
+namespace {
+
+using test::crlf;
+using test::ScriptedConsole;
+
+// A series of the given flows on consecutive days from 1 January 1990.
+std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
+    auto series = std::make_unique<DaySeries>();
+    int year = 1990, month = 1, day = 1;
+    for (size_t i = 0; i < flows.size(); ++i) {
+        int p = static_cast<int>(i) + 1;
+        series->flow[p] = flows[i];
+        series->yearSlot[p] = year - YEAR_SLOT_OFFSET;
+        series->month[p] = month;
+        series->day[p] = day;
+        if (++day > daysInMonth(year, month)) {
+            day = 1;
+            if (++month > 12) {
+                month = 1;
+                ++year;
+            }
+        }
+    }
+    series->count = static_cast<std::int32_t>(flows.size());
+    return series;
+}
+
+std::string flagsOf(const std::vector<float>& flows, int requirement) {
+    auto series = seriesOf(flows);
+    ScriptedConsole c;
+    markAntecedentRecession(c.console, *series, requirement);
+    EXPECT_EQ(c.shown(), crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"}));
+    return std::string(series->flag + 1, series->flag + 1 + series->count);
+}
+
+TEST(MarkAntecedentRecession, ADayNeedsRequirementChangesWithoutARise) {
+    EXPECT_EQ(flagsOf({1, 2, 1, 1, 3}, 1), "  ** ");
+    EXPECT_EQ(flagsOf({9, 8, 7, 10, 9, 8, 7}, 3), "      *");
+    EXPECT_EQ(flagsOf({9, 8, 7, 12, 12, 11}, 2), "  *  *");
+    EXPECT_EQ(flagsOf({5, 5, 5, 5, 5}, 2), "  ***");
+    EXPECT_EQ(flagsOf({9, 8, 7}, 3), "   ");
+    // A rise of 0.1 into day 5 leaves days 5 to 7 blank; day 8 is the first that can carry "*" again.
+    EXPECT_EQ(flagsOf({9, 8, 7, 6, 6.1f, 6, 5, 4, 3}, 3), "   *   **");
+    EXPECT_EQ(flagsOf({}, 1), "");
+}
+
+struct PeakRun {
+    Outcome outcome;
+    std::string console;
+    std::unique_ptr<PeakTable> peaks;
+};
+
+PeakRun locate(const std::vector<float>& flows, int requirement, int timeLimit, float index = 40.0f) {
+    auto series = seriesOf(flows);
+    ScriptedConsole flags;
+    markAntecedentRecession(flags.console, *series, requirement);
+    PeakRun run{Outcome::Continue, "", std::make_unique<PeakTable>()};
+    ScriptedConsole c;
+    std::int32_t firstAfter = 0;
+    run.outcome = locateFirstRecession(c.console, *series, *run.peaks, firstAfter);
+    if (run.outcome == Outcome::Continue)
+        run.outcome = locatePeaks(c.console, *series, index, timeLimit, firstAfter, *run.peaks);
+    run.console = c.shown();
+    return run;
+}
+
+TEST(LocatePeaks, TheThreeEndings) {
+    auto rising = locate({1, 2, 3, 4, 5, 6}, 1, 3);
+    EXPECT_EQ(rising.outcome, Outcome::EndRun);
+    EXPECT_EQ(rising.console, crlf({"  LOCATING FIRST RECESSION PERIOD", " NO RECESSIONS"}));
+    auto falling = locate({1, 5, 4, 3, 2, 1}, 1, 3);
+    EXPECT_EQ(falling.outcome, Outcome::EndRun);
+    EXPECT_EQ(falling.console, crlf({"  LOCATING FIRST RECESSION PERIOD", " CANNOT FIND END OF THE FIRST RECESSION "}));
+    EXPECT_EQ(locate({}, 1, 3).console, crlf({"  LOCATING FIRST RECESSION PERIOD", " NO RECESSIONS"}));
+}
+
+TEST(LocatePeaks, TheLaterOfTwoEqualFlowsIsThePeakAndTheRecessionIsCut) {
+    auto run = locate({9, 8, 7, 12, 12, 11, 10, 9, 8, 7, 8, 9}, 2, 3);
+    ASSERT_EQ(run.outcome, Outcome::Continue);
+    EXPECT_EQ(run.console, crlf({"  LOCATING FIRST RECESSION PERIOD", "  LOCATING PEAKS + REMAINING RECESSION PERIODS ",
+                                 " NUMBER OF PEAKS=           1"}));
+    const PeakRow& row = run.peaks->rows[1];
+    EXPECT_EQ(row.TA, 3.0f);
+    EXPECT_EQ(row.QA, 7.0f);
+    EXPECT_EQ(row.TP, 5.0f);
+    EXPECT_EQ(row.QP, 12.0f);
+    EXPECT_EQ(row.TS, 6);
+    EXPECT_EQ(row.TE, 8);
+    EXPECT_EQ(row.TBC, static_cast<float>(5.0 + static_cast<double>(0.2144f) * 40.0));
+    // Without the last day the recession period ends on day N - 1: not counted.
+    EXPECT_EQ(locate({9, 8, 7, 12, 12, 11, 10, 9, 8, 7, 8}, 2, 3).peaks->peakCount, 0);
+    // A recession reaching day N: not counted either.
+    EXPECT_EQ(locate({9, 8, 7, 10, 9, 8, 7}, 2, 3).peaks->peakCount, 0);
+}
+
+TEST(LocatePeaks, TheRecessionDaysUsedForAPeak) {
+    // A recession period of one day: TS = TE.
+    auto one = locate({9, 8, 12, 10, 14, 13, 15}, 1, 5);
+    ASSERT_EQ(one.peaks->peakCount, 1);
+    EXPECT_EQ(one.peaks->rows[1].TP, 3.0f);
+    EXPECT_EQ(one.peaks->rows[1].TS, 4);
+    EXPECT_EQ(one.peaks->rows[1].TE, 4);
+    // A recession period that begins more than the time limit after the peak: only its first day.
+    auto late = locate({10, 9, 8, 20, 15, 16, 15, 14, 13, 12, 20, 21, 22}, 2, 2);
+    ASSERT_EQ(late.peaks->peakCount, 1);
+    EXPECT_EQ(late.peaks->rows[1].TP, 4.0f);
+    EXPECT_EQ(late.peaks->rows[1].TS, 8);
+    EXPECT_EQ(late.peaks->rows[1].TE, 8);
+    auto later = locate({9, 8, 12, 11, 10, 9, 8, 7, 6, 5, 9, 10}, 1, 2);
+    ASSERT_EQ(later.peaks->peakCount, 1);
+    EXPECT_EQ(later.peaks->rows[1].TS, 4);
+    EXPECT_EQ(later.peaks->rows[1].TE, 5);  // TP + the time limit
+}
+
+TEST(LocatePeaks, AtMost5999PeaksAreCounted) {
+    std::vector<float> alternating;
+    for (int i = 0; i < 12003; ++i) alternating.push_back(i % 2 == 0 ? 10.0f : 5.0f);
+    auto counted = locate(alternating, 1, 1);
+    ASSERT_EQ(counted.outcome, Outcome::Continue);
+    EXPECT_EQ(counted.peaks->peakCount, 5999);
+    EXPECT_EQ(counted.peaks->rows[5999].TP, 11999.0f);
+    alternating.push_back(10.0f);
+    auto tooMany = locate(alternating, 1, 1);
+    EXPECT_EQ(tooMany.outcome, Outcome::EndRun);
+    EXPECT_EQ(tooMany.console, crlf({"  LOCATING FIRST RECESSION PERIOD", "  LOCATING PEAKS + REMAINING RECESSION PERIODS ",
+                                     " TOO MANY PEAKS "}));
+}
+
+TEST(ComputePeakRecharge, TheWorkedExampleInEveryColumn) {
+    const std::vector<float> flows = {20, 18, 17, 16, 30, 28, 26, 25, 24, 35, 33, 31,
+                                      30, 29, 28, 40, 38, 36, 35, 34, 36, 35, 34};
+    const float k = 40.0f;
+    const float area = 50.0f;
+    ScriptedConsole c;
+    std::int32_t requirement = 0;
+    ASSERT_EQ(defaultAntecedentRequirement(c.console, area, requirement), Outcome::Continue);
+    ASSERT_EQ(requirement, 3);
+    ASSERT_EQ(computeRecessionTimeLimit(k), 8);
+    auto run = locate(flows, requirement, 8, k);
+    ASSERT_EQ(run.peaks->peakCount, 3);
+    auto series = seriesOf(flows);
+    computePeakRecharge(*series, k, area, *run.peaks);
+
+    struct Expected {
+        float TP, TS, TE, TBC, TA, QA, QB, C, DELQ, QC, RECH;
+    };
+    const Expected rows[] = {
+        {5, 8, 9, 13.58f, 4, 16, 9.220f, 22.65f, 7.733f, 16.95f, 0.1998f},
+        {10, 13, 15, 18.58f, 13.58f, 16.95f, 12.71f, 24.73f, 8.444f, 21.16f, 0.2182f},
+        {16, 19, 20, 24.58f, 18.58f, 21.16f, 14.98f, 26.94f, 9.199f, 24.18f, 0.2377f},
+    };
+    auto near4 = [](float got, float want) { return std::fabs(got - want) <= 0.0005f * std::fabs(want) + 1e-6f; };
+    for (int p = 1; p <= 3; ++p) {
+        const PeakRow& row = run.peaks->rows[p];
+        const Expected& e = rows[p - 1];
+        EXPECT_EQ(row.TP, e.TP);
+        EXPECT_EQ(row.TS, static_cast<int>(e.TS));
+        EXPECT_EQ(row.TE, static_cast<int>(e.TE));
+        EXPECT_PRED2(near4, row.TBC, e.TBC) << "row " << p;
+        EXPECT_PRED2(near4, row.TA, e.TA) << "row " << p;
+        EXPECT_PRED2(near4, row.QA, e.QA) << "row " << p;
+        EXPECT_PRED2(near4, row.QB, e.QB) << "row " << p;
+        EXPECT_PRED2(near4, row.C, e.C) << "row " << p;
+        EXPECT_PRED2(near4, row.DELQ, e.DELQ) << "row " << p;
+        EXPECT_PRED2(near4, row.QC, e.QC) << "row " << p;
+        EXPECT_PRED2(near4, row.RECH, e.RECH) << "row " << p;
+    }
+    EXPECT_PRED2(near4, run.peaks->totalRecharge, 0.6558f);
+    EXPECT_EQ(run.peaks->totalRecharge, run.peaks->rows[1].RECH + run.peaks->rows[2].RECH + run.peaks->rows[3].RECH);
+    // Each row is anchored on the stored point of the row before it.
+    EXPECT_EQ(run.peaks->rows[2].TA, run.peaks->rows[1].TBC);
+    EXPECT_EQ(run.peaks->rows[3].QA, run.peaks->rows[2].QC);
+}
+
+TEST(ComputePeakRecharge, ARecessionBelowTheCurveGivesANegativeRecharge) {
+    // The recession after the peak falls faster than the first recession curve.
+    auto run = locate({20, 18, 17, 16, 30, 10, 8, 6, 9, 12}, 3, 8, 40.0f);
+    ASSERT_EQ(run.peaks->peakCount, 1);
+    auto series = seriesOf({20, 18, 17, 16, 30, 10, 8, 6, 9, 12});
+    computePeakRecharge(*series, 40.0f, 50.0f, *run.peaks);
+    EXPECT_LT(run.peaks->rows[1].RECH, 0.0f);
+    EXPECT_EQ(run.peaks->totalRecharge, run.peaks->rows[1].RECH);
+
+    auto none = std::make_unique<PeakTable>();
+    computePeakRecharge(*series, 40.0f, 50.0f, *none);
+    EXPECT_EQ(none->totalRecharge, 0.0f);
+}
+
+TEST(SumMonthlyRecharge, CreditsThePeakMonthAndMarksIncompleteMonths) {
+    std::vector<float> flows(400, 1.0f);
+    auto series = seriesOf(flows);
+    auto peaks = std::make_unique<PeakTable>();
+    auto addPeak = [&](int day, float rech) {
+        PeakRow& row = peaks->rows[++peaks->peakCount];
+        row.TP = static_cast<float>(day);
+        row.TS = day + 1;
+        row.TE = day + 5;
+        row.RECH = rech;
+    };
+    addPeak(3, 0.25f);     // 3 January 1990
+    addPeak(20, 0.5f);     // 20 January 1990: summed with the first
+    addPeak(31, 0.125f);   // 31 January: its recession runs into February
+    addPeak(45, -0.03f);   // 14 February: a negative recharge
+    addPeak(70, 1.0f);     // 11 March, a month marked incomplete
+    addPeak(370, 0.75f);   // 5 January 1991
+    CompletenessMarks marks;
+    marks.at(100, 1) = '.';
+    marks.at(100, 3) = 'X';
+    marks.at(90, 7) = 'X';  // a marked month outside the period
+    auto monthly = std::make_unique<MonthlyRecharge>();
+    monthly->at(50, 5) = 3.0f;  // whatever it held before is cleared
+    sumMonthlyRecharge(*peaks, *series, marks, *monthly);
+    EXPECT_EQ(monthly->at(100, 1), 0.25f + 0.5f + 0.125f);
+    EXPECT_EQ(monthly->at(100, 2), -0.03f);
+    EXPECT_EQ(monthly->at(100, 3), INCOMPLETE_MONTH_VALUE);
+    EXPECT_EQ(monthly->at(101, 1), 0.75f);
+    EXPECT_EQ(monthly->at(90, 7), INCOMPLETE_MONTH_VALUE);
+    EXPECT_EQ(monthly->at(50, 5), 0.0f);
+    EXPECT_EQ(monthly->at(100, 4), 0.0f);
+}
+
+}  // namespace
+}  // namespace kesp
