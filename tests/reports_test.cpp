@@ -1,0 +1,228 @@
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "reports/peak_report.h"
+#include "reports/period_reports.h"
+#include "reports/summary_report.h"
+#include "reports/water_year_report.h"
+#include "test_support.h"
+
+namespace kesp {
+namespace {
+
+using test::crlf;
+using test::ScriptedConsole;
+
+RunSettings settingsFor(const char* name, int start, int end) {
+    RunSettings s;
+    s.streamflowFileName = name;
+    s.streamflowFileName.resize(16, ' ');
+    s.stationName = s.streamflowFileName.substr(0, 12) + "    ";
+    s.startYear = start;
+    s.endYear = end;
+    s.recessionIndex = 45.0f;
+    s.antecedentRequirement = 3;
+    s.drainageArea = 55.4f;
+    return s;
+}
+
+const std::string kPeakHeader = crlf({
+    "  THIS IS FILE kesppek.txt: PEAK BY PEAK CALCULATIONS OF PROGRAM kesp.",
+    "  ",
+    "  NOTE: RESULTS AT THIS SMALL TIME SCALE ARE FOR SCREENING PURPOSES ",
+    "  AND SHOULD NOT BE REPORTED OR USED QUANTITATIVELY. USE FILES     ",
+    "  OUTKESP.SUM OR OUTKESP.QRT INSTEAD. ",
+    "  ",
+    " INPUT FILE = Indian.txt      ",
+    " TIME PERIOD =         1950        1960",
+    " K =   45.00000    ",
+    " CRITICAL TIME =    9.648000    ",
+    " REQMT OF ANT. RECESSION :            3",
+    " ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC",
+    " H..YEAR..MON",
+});
+
+TEST(WritePeakReport, HeaderOnlyWithoutPeaks) {
+    auto peaks = std::make_unique<PeakTable>();
+    auto series = std::make_unique<DaySeries>();
+    std::ostringstream file;
+    writePeakReport(file, settingsFor("Indian.txt", 1950, 1960), *peaks, *series);
+    EXPECT_EQ(file.str(), kPeakHeader);
+}
+
+TEST(WritePeakReport, OneRowPerPeakWithTheYearAndMonthOfThePeakDay) {
+    auto peaks = std::make_unique<PeakTable>();
+    auto series = std::make_unique<DaySeries>();
+    series->count = 40;
+    for (int d = 1; d <= 40; ++d) {
+        series->yearSlot[d] = 100;
+        series->month[d] = d <= 31 ? 1 : 2;
+    }
+    peaks->peakCount = 2;
+    peaks->rows[1] = {5, 8, 9, 4.0f, 13.576f, 30.0f, 16.0f, 9.2197f, 16.9528f, 22.6459f, 7.7331f, 0.19976f};
+    peaks->rows[2] = {33, 35, 36, 13.576f, 42.58f, 2500.0f, 16.95f, 1000.0f, 1234.5f, -1.0f, -0.5f, -0.028f};
+    std::ostringstream file;
+    writePeakReport(file, settingsFor("Indian.txt", 1950, 1960), *peaks, *series);
+    EXPECT_EQ(file.str(),
+              kPeakHeader +
+                  crlf({"    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1",
+                        "   33   35   36   13.58   42.58 2500.0 16.950**************  -1.000 -0.500 -0.028  1990   2"}));
+}
+
+TEST(WriteSummaryReport, CompleteAndIncompleteLines) {
+    auto series = std::make_unique<DaySeries>();
+    auto peaks = std::make_unique<PeakTable>();
+    peaks->peakCount = 57;
+    peaks->totalRecharge = 123.45f;
+    RunSettings s = settingsFor("Indian.txt", 1951, 1960);
+    s.recessionIndex = 45.2f;
+
+    series->count = series->expectedCount = 3653;
+    ScriptedConsole complete;
+    std::ostringstream sum;
+    writeSummaryReport(complete.console, sum, s, *series, *peaks);
+    EXPECT_EQ(sum.str(), crlf({"Indian.txt    55.40  1951-1960     3         57      45.2     12.345"}));
+    EXPECT_EQ(complete.shown(), crlf({"  ", "  ", " SUMMARY RESULTS WRITTEN TO FILE \"kespsum.txt\" "}));
+
+    series->count = 3000;
+    ScriptedConsole incomplete;
+    std::ostringstream marked;
+    writeSummaryReport(incomplete.console, marked, s, *series, *peaks);
+    EXPECT_EQ(marked.str(), crlf({"Indian.txt    55.40  1951-1960 *** record is not complete *** "}));
+    EXPECT_EQ(incomplete.shown(), crlf({"  ", "  ", " SUMMARY RESULTS ARE NOT WRITTEN TO FILE ",
+                                        " OUTKESP.SUM BECAUSE RECORD IS NOT COMPLETE", " FOR THE TIME PERIOD OF INTEREST. "}));
+}
+
+TEST(WriteSummaryReport, EdgesOfTheSummaryLine) {
+    auto series = std::make_unique<DaySeries>();
+    auto peaks = std::make_unique<PeakTable>();
+    series->count = series->expectedCount = 365;
+    RunSettings s = settingsFor("a name of 12", 1990, 1990);
+    s.stationName = " spaced name    ";
+    s.drainageArea = 999.996f;  // rounds to 1000.00: too wide
+    s.recessionIndex = 40.0f;
+    peaks->totalRecharge = 0.4f;
+    ScriptedConsole c;
+    std::ostringstream sum;
+    writeSummaryReport(c.console, sum, s, *series, *peaks);
+    EXPECT_EQ(sum.str(), crlf({" spaced name ******  1990-1990     3          0      40.0      0.400"}));
+    s.drainageArea = 0.5f;
+    std::ostringstream small;
+    writeSummaryReport(c.console, small, s, *series, *peaks);
+    EXPECT_EQ(small.str().substr(12, 8), "   0.50 ");
+    EXPECT_EQ(meanYearlyRecharge(1.0f, 1990, 1992), 1.0f / 3.0f);
+}
+
+TEST(WriteWaterYearRow, SumsFourQuartersOrMarksThemIncomplete) {
+    std::ostringstream file;
+    writeWaterYearRow(file, 1952, 1.35f, 0.40f, 0.20f, 0.15f);
+    writeWaterYearRow(file, 1952, 1.35f, INCOMPLETE_MONTH_VALUE, 0.20f, 0.15f);
+    writeWaterYearRow(file, 1953, 0.0f, 0.0f, 0.0f, 0.0f);
+    writeWaterYearRow(file, 1954, -99.0f, 1.0f, 0.0f, 0.0f);  // exactly the limit counts as complete
+    EXPECT_EQ(file.str(), crlf({"Oct 1951 to Sept 1952       2.10", "Oct 1951 to Sept 1952     -99.99",
+                                "Oct 1952 to Sept 1953       0.00", "Oct 1953 to Sept 1954     -98.00"}));
+}
+
+struct PeriodFiles {
+    std::string monthly, quarterly, waterYear, console;
+};
+
+PeriodFiles writePeriods(const RunSettings& s, const MonthlyRecharge& monthly) {
+    std::ostringstream mon, qrt, wy;
+    ScriptedConsole c;
+    writePeriodReports(c.console, {mon, qrt, wy}, s, monthly);
+    return {mon.str(), qrt.str(), wy.str(), c.shown()};
+}
+
+const std::string kWaterYearHeading = crlf({"  ", " Results on the basis of the ", " water year (Oct 1 to Sept 30) ", "  ",
+                                            "       Year                Total ", " -------------------       ----- "});
+
+std::string monthlyFile(const std::string& rows, const char* total) {
+    return crlf({"   ", " STREAMFLOW FILE =                  Indian.txt      ", " RECESSION INDEX (DAYS/LOG CYCLE) =    45.00000    ",
+                 " REQUIREMENT OF ANT. RECESSION  =              3", " PROGRAM VERSION = 2.0, FEBRUARY 2012 ", "   ",
+                 "                         MONTHLY RECHARGE IN INCHES:",
+                 "          J     F     M     A     M     J     J     A     S     O     N     D   ", " YEAR"}) +
+           rows +
+           crlf({"  ", std::string("                 TOTAL OF MONTHLY AMOUNTS  = ") + total, "  ",
+                 "  RESULTS ON THE MONTHLY TIME SCALE SHOULD BE USED WITH CAUTION. ",
+                 "  FILES KESPQRT.TXT AND KESPSUM.TXT GIVE RESULTS AT THE CORRECT  ",
+                 "  TIME SCALES (QUARTER YEAR, YEAR, OR MORE).  "});
+}
+
+std::string quarterFile(const std::string& rows) {
+    return crlf({"   ", " STREAMFLOW FILE =                  Indian.txt      ", " RECESSION INDEX (DAYS/LOG CYCLE) =    45.00000    ",
+                 " REQUIREMENT OF ANTEC. RECESSION =             3", " PROGRAM VERSION = 2.0, FEBRUARY 2012 ", "   ",
+                 "        QUARTER-YEAR RECHARGE IN INCHES:          ", "        --------------------------------          ",
+                 "          JAN-    APR-    JULY-   OCT-    YEAR    ", "          MAR     JUNE    SEPT    DEC     TOTAL   "}) +
+           rows;
+}
+
+void setMonths(MonthlyRecharge& monthly, int year, std::initializer_list<float> months) {
+    int m = 1;
+    for (float v : months) monthly.at(year - YEAR_SLOT_OFFSET, m++) = v;
+}
+
+TEST(WritePeriodReports, TheExampleYearsInAllThreeFiles) {
+    auto monthly = std::make_unique<MonthlyRecharge>();
+    setMonths(*monthly, 1951, {0.12f, 0.34f, 0, 0.56f, 0, 0, 0, 0, 0.10f, 0.23f, 0.45f, 0.67f});
+    setMonths(*monthly, 1952, {0.30f, INCOMPLETE_MONTH_VALUE, 0.10f, 0.20f, 0, 0, 0, 0.05f, 0, 0.40f, 0.20f, 0.10f});
+    setMonths(*monthly, 1953, {0.1f, 0.1f, 0.1f, 0.2f, 0, 0, 0, 0, 0, 0, 0, 0});
+    auto files = writePeriods(settingsFor("Indian.txt", 1951, 1953), *monthly);
+    EXPECT_EQ(files.monthly,
+              monthlyFile(crlf({"  1951  0.12  0.34  0.00  0.56  0.00  0.00  0.00  0.00  0.10  0.23  0.45  0.67  2.47",
+                                "  1952  0.30-99.99  0.10  0.20  0.00  0.00  0.00  0.05  0.00  0.40  0.20  0.10-99.99",
+                                "  1953  0.10  0.10  0.10  0.20  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.50"}),
+                          "   4.320000    "));
+    EXPECT_EQ(files.quarterly, quarterFile(crlf({"  1951    0.46    0.56    0.10    1.35    2.47",
+                                                 "  1952  -99.99    0.20    0.05    0.70  -99.99",
+                                                 "  1953    0.30    0.20    0.00    0.00    0.50"})));
+    EXPECT_EQ(files.waterYear, kWaterYearHeading + crlf({"Oct 1951 to Sept 1952     -99.99", "Oct 1952 to Sept 1953       1.20"}));
+    EXPECT_EQ(files.console, crlf({"  ", "  ", " MONTHLY RESULTS ARE WRITTEN TO FILE \"kespmon.txt\" ",
+                                   " ...AND QUARTER-YEAR RESULTS TO FILE \"kespqrt.txt\" "}));
+}
+
+TEST(WritePeriodReports, OneYearAllIncompleteAndNegativeMonths) {
+    auto monthly = std::make_unique<MonthlyRecharge>();
+    setMonths(*monthly, 1990, {1.5f, 2.5f, 3.0f, 1.0f, 0.25f, 0.25f, 0, 0, 0, 0, 0.84f, 3.0f});
+    auto one = writePeriods(settingsFor("Indian.txt", 1990, 1990), *monthly);
+    EXPECT_EQ(one.waterYear, kWaterYearHeading);  // no water year lies wholly in one calendar year
+    EXPECT_NE(one.monthly.find("  1990  1.50  2.50  3.00  1.00  0.25  0.25  0.00  0.00  0.00  0.00  0.84  3.00 12.34\r\n"),
+              std::string::npos);
+    EXPECT_NE(one.monthly.find("TOTAL OF MONTHLY AMOUNTS  =    12.34000    \r\n"), std::string::npos);
+
+    for (int m = 1; m <= 12; ++m) {
+        monthly->at(91, m) = INCOMPLETE_MONTH_VALUE;
+        monthly->at(92, m) = INCOMPLETE_MONTH_VALUE;
+    }
+    auto all = writePeriods(settingsFor("Indian.txt", 1981, 1982), *monthly);
+    EXPECT_NE(all.monthly.find("TOTAL OF MONTHLY AMOUNTS  =   0.0000000E+00\r\n"), std::string::npos);
+    EXPECT_NE(all.quarterly.find("  1982  -99.99  -99.99  -99.99  -99.99  -99.99\r\n"), std::string::npos);
+    EXPECT_NE(all.waterYear.find("Oct 1981 to Sept 1982     -99.99\r\n"), std::string::npos);
+
+    // A negative month between -99 and -90 makes the year total incomplete and is left out
+    // of the total of monthly amounts, but its quarter keeps the plain sum; -90 itself counts.
+    setMonths(*monthly, 2000, {-95.0f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    setMonths(*monthly, 2001, {-90.0f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    auto negative = writePeriods(settingsFor("Indian.txt", 2000, 2001), *monthly);
+    EXPECT_NE(negative.monthly.find("  2000-95.00  0.50  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00-99.99\r\n"),
+              std::string::npos);
+    EXPECT_NE(negative.quarterly.find("  2000  -94.50    0.00    0.00    0.00  -99.99\r\n"), std::string::npos);
+    EXPECT_NE(negative.quarterly.find("  2001  -89.50    0.00    0.00    0.00  -89.50\r\n"), std::string::npos);
+    EXPECT_NE(negative.monthly.find("TOTAL OF MONTHLY AMOUNTS  =   -89.00000    \r\n"), std::string::npos);
+    EXPECT_NE(negative.waterYear.find("Oct 2000 to Sept 2001     -89.50\r\n"), std::string::npos);
+}
+
+TEST(WritePeriodReports, ValuesTooWideForTheirFields) {
+    auto monthly = std::make_unique<MonthlyRecharge>();
+    setMonths(*monthly, 1990, {999.99f, 1000.0f, -100.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    auto files = writePeriods(settingsFor("Indian.txt", 1990, 1990), *monthly);
+    EXPECT_NE(files.monthly.find("  1990999.99************  0.00"), std::string::npos);
+    // -100 is below both limits: its quarter and its year are incomplete.
+    EXPECT_NE(files.monthly.find("  0.00-99.99\r\n"), std::string::npos);
+    EXPECT_NE(files.quarterly.find("  1990  -99.99    0.00    0.00    0.00  -99.99\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kesp
