@@ -104,6 +104,8 @@ struct PeakLine {
     double ta, c, delq, rech;
 };
 
+void PrintTo(const Record& record, std::ostream* out) { *out << record.file; }
+
 class RealRecord : public ::testing::TestWithParam<Record> {};
 
 TEST_P(RealRecord, CompletesAndAgreesWithAnIndependentReading) {
