@@ -8,9 +8,13 @@
 // storm runoff that drains within days. A dry summer brings a few days of zero
 // flow, and ten days of 1981 have no value (a gap outside the suggested period).
 //
-//   make_example DIRECTORY
+//   make_example DIRECTORY [FIRST_YEAR LAST_YEAR]
+//
+// With the years given, the record spans them instead (for benchmarks), and the
+// answers ask for the years after its first one.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -64,11 +68,17 @@ std::string header(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make_example DIRECTORY\n";
+    if (argc != 2 && argc != 4) {
+        std::cerr << "usage: make_example DIRECTORY [FIRST_YEAR LAST_YEAR]\n";
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
+    const int firstYear = argc == 4 ? std::atoi(argv[2]) : 1981;
+    const int lastYear = argc == 4 ? std::atoi(argv[3]) : 2010;
+    if (firstYear < 1891 || lastYear > 2040 || lastYear <= firstYear) {
+        std::cerr << "make_example: the years must lie within 1891 to 2040, the first before the last\n";
+        return 2;
+    }
     std::ofstream record(dir + "Indian.txt", std::ios::binary);
     if (!record) {
         std::cerr << "make_example: cannot write " << dir << "Indian.txt\n";
@@ -86,8 +96,8 @@ int main(int argc, char** argv) {
     Random random(20120201);
     double ground = 30.0;  // ground-water discharge, cfs
     double quick = 0.0;    // storm runoff, cfs
-    for (int year = 1981; year <= 2010; ++year) {
-        const bool drought = year == 1988;
+    for (int year = firstYear; year <= lastYear; ++year) {
+        const bool drought = year == firstYear + 7;
         for (int month = 1; month <= 12; ++month) {
             // Storms per day: most in March to May, fewest in late summer.
             static const double stormChance[] = {0.06, 0.07, 0.10, 0.11, 0.10, 0.07,
@@ -102,12 +112,12 @@ int main(int argc, char** argv) {
                     quick += 60.0 * size;
                 }
                 double flow = ground + quick;
-                // The dry summer of 1988: the creek stops flowing for a few days.
+                // The dry summer of the eighth year: the creek stops flowing for a few days.
                 if (drought && month == 8 && day >= 14 && day <= 18) flow = 0.0;
                 record << "XX\t00000001\t" << year << '-' << (month < 10 ? "0" : "") << month << '-'
                        << (day < 10 ? "0" : "") << day << '\t';
-                // Ten days of 1981 have no published value.
-                if (!(year == 1981 && month == 6 && day >= 10 && day <= 19)) record << published(flow);
+                // Ten days of the first year have no published value.
+                if (!(year == firstYear && month == 6 && day >= 10 && day <= 19)) record << published(flow);
                 record << "\tA\n";
             }
         }
@@ -120,6 +130,7 @@ int main(int argc, char** argv) {
                                                         << "Indian.txt      4520\r\n";
     // File name, first and last year, zero flows become 0.01 cfs, index from
     // index.txt, the default requirement of antecedent recession, and enter.
-    std::ofstream(dir + "answers.txt", std::ios::binary) << "Indian.txt\n1982\n2010\ny\ny\ny\n\n";
+    std::ofstream(dir + "answers.txt", std::ios::binary)
+        << "Indian.txt\n" << firstYear + 1 << "\n" << lastYear << "\ny\ny\ny\n\n";
     return 0;
 }

@@ -38,15 +38,17 @@ Outcome readDailyValues(Console& console, std::istream& file, const std::string&
     int storedLines = 0;
     int skippedLines = 0;
     int recordEndLine = 0;  // file line of a blank or short line that ended the record
+    LineSource lineSource(std::string_view(), source.name(), 0);
     while (source.nextLine(line)) {
+        // The line cut after its 180th character; a shorter one counts as padded with
+        // blanks, which read like the end of the line.
         dataLine.assign(line.substr(0, DATA_LINE_LENGTH));
-        dataLine.resize(DATA_LINE_LENGTH, ' ');
         for (char& c : dataLine)
             if (c == '\t' || c == '-') c = ',';
         std::int32_t year = 0, month = 0, day = 0;
         float flow = MISSING_FLOW;
         Target targets[] = {{agency, 5}, {site, 15}, {year}, {month}, {day}, {flow}};
-        LineSource lineSource(dataLine, source.name(), source.lineNumber());
+        lineSource.resetText(dataLine, source.lineNumber());
         if (readFreeForm(lineSource, targets, AtEndOfFile::Report) == ReadResult::EndOfFile) {
             recordEndLine = source.lineNumber();
             break;

@@ -44,6 +44,7 @@ Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t
     int stretches = 0;
     bool inData = false;
     for (std::int32_t slot = startYear - YEAR_SLOT_OFFSET; slot <= endYear - YEAR_SLOT_OFFSET; ++slot) {
+        if (slot < 1 || slot > YEAR_SLOTS) continue;  // the driver refuses such periods before this
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= 31; ++day) {
                 float value = grid.at(slot, month, day);

@@ -28,7 +28,9 @@ struct NumberParts {
     std::string_view integerDigits;
     std::string_view fractionDigits;
     bool hasPoint = false;
+    bool hasExponent = false;
     std::int64_t exponent = 0;  // saturated far beyond any float's range
+    std::string_view mantissa;  // the digits and the point, without the sign
 };
 
 enum class ExponentStyle {
@@ -48,6 +50,7 @@ std::optional<NumberParts> splitNumber(std::string_view s, ExponentStyle style) 
     NumberParts parts;
     size_t pos = 0;
     if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) parts.negative = s[pos++] == '-';
+    const size_t mantissaStart = pos;
     size_t start = pos;
     while (pos < s.size() && isDigit(s[pos])) ++pos;
     parts.integerDigits = s.substr(start, pos - start);
@@ -58,7 +61,9 @@ std::optional<NumberParts> splitNumber(std::string_view s, ExponentStyle style) 
         parts.fractionDigits = s.substr(start, pos - start);
     }
     if (parts.integerDigits.empty() && parts.fractionDigits.empty()) return std::nullopt;
+    parts.mantissa = s.substr(mantissaStart, pos - mantissaStart);
     if (pos == s.size()) return parts;
+    parts.hasExponent = true;
     bool letter = isExponentLetter(s[pos], style);
     bool signOnly = style == ExponentStyle::Fixed && (s[pos] == '+' || s[pos] == '-');
     if (!letter && !signOnly) return std::nullopt;
@@ -79,6 +84,19 @@ std::optional<NumberParts> splitNumber(std::string_view s, ExponentStyle style) 
 // no point was written; nullopt when it lies beyond the float range. A value too
 // small for a float becomes zero of its sign.
 std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
+    float zero = parts.negative ? -0.0f : 0.0f;
+    if (!parts.hasExponent && (parts.hasPoint || impliedDecimals == 0)) {
+        // Plain digits with at most a point: converted as they stand.
+        float value = 0.0f;
+        auto result = std::from_chars(parts.mantissa.data(), parts.mantissa.data() + parts.mantissa.size(), value);
+        if (result.ec == std::errc::result_out_of_range) {
+            if (parts.integerDigits.find_first_not_of('0') == std::string_view::npos) return zero;
+            return std::nullopt;
+        }
+        if (result.ec != std::errc() || result.ptr != parts.mantissa.data() + parts.mantissa.size())
+            return std::nullopt;
+        return parts.negative ? -value : value;
+    }
     std::string digits;
     digits.reserve(parts.integerDigits.size() + parts.fractionDigits.size() + 24);
     digits.append(parts.integerDigits);
@@ -86,7 +104,6 @@ std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
     std::int64_t exponent = parts.exponent - static_cast<std::int64_t>(parts.fractionDigits.size());
     if (!parts.hasPoint) exponent -= impliedDecimals;
     size_t firstNonZero = digits.find_first_not_of('0');
-    float zero = parts.negative ? -0.0f : 0.0f;
     if (firstNonZero == std::string::npos) return zero;
     digits.erase(0, firstNonZero);
     // Decimal position of the leading digit, to tell underflow from overflow.
@@ -122,6 +139,12 @@ LineSource::LineSource(std::istream& in, std::string name) : in_(&in), name_(std
 
 LineSource::LineSource(std::string_view text, std::string name, int lineNumber)
     : text_(text), name_(std::move(name)), lineNumber_(lineNumber - 1) {}
+
+void LineSource::resetText(std::string_view text, int lineNumber) {
+    text_ = text;
+    textTaken_ = false;
+    lineNumber_ = lineNumber - 1;
+}
 
 bool LineSource::nextLine(std::string_view& line) {
     if (in_ == nullptr) {
@@ -160,8 +183,7 @@ std::optional<float> parseFreeFormReal(std::string_view text) {
 std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
     auto parts = splitNumber(text, ExponentStyle::FreeForm);
     if (!parts) return std::nullopt;
-    bool plainInteger = !parts->hasPoint && parts->exponent == 0 && text.find_first_of("EeDdQq") == std::string_view::npos;
-    if (plainInteger) {
+    if (!parts->hasPoint && !parts->hasExponent) {
         std::int64_t value = 0;
         for (char c : parts->integerDigits) {
             value = value * 10 + (c - '0');

@@ -40,6 +40,9 @@ public:
     // A source whose only line is `text`, reported as line `lineNumber` of `name`.
     LineSource(std::string_view text, std::string name, int lineNumber);
 
+    // Makes a source of one line held in memory hold `text` as line `lineNumber`.
+    void resetText(std::string_view text, int lineNumber);
+
     // Takes the next line (without its line end); false when none is left.
     bool nextLine(std::string_view& line);
 
