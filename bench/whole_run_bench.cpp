@@ -91,8 +91,9 @@ void Analysis(benchmark::State& state) {
     kesp::LineSource source(none, "none");
     kesp::Console console{source, nowhere};
     std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
+    kesp::LineSource lines(file, "Indian.txt");
     kesp::RecordYears years;
-    kesp::readDailyValues(console, file, "Indian.txt", *grid, years);
+    kesp::readDailyValues(console, lines, *grid, years);
     kesp::buildDaySeries(console, *grid, 1901, 2020, *series);
     for (int i = 1; i <= series->count; ++i)
         if (series->flow[i] == 0.0f) series->flow[i] = 0.01f;

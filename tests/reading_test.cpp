@@ -236,3 +236,37 @@ TEST(TextEquals, PadsTheShorterWithBlanksAndIsCaseSensitive) {
 
 }  // namespace
 }  // namespace kesp
+
+namespace kesp {
+namespace {
+
+TEST(LineSource, AFileReadInBlocksGivesTheSameLinesAsTheConsoleReader) {
+    // Lines of every length up to twice the block, CR LF and LF mixed, a CR LF split
+    // across a block boundary, and a last line without its line end.
+    std::string text;
+    std::uint32_t state = 7;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1103515245u + 12345u;
+        size_t length = (state >> 8) % (i % 50 == 0 ? 140000 : 300);
+        text.append(length, static_cast<char>('a' + i % 26));
+        text += (state & 1) != 0 ? "\r\n" : "\n";
+    }
+    text.resize(65535);
+    text += "\r\nnext\r\nlast";
+    std::istringstream a(text), b(text);
+    LineSource byLine(a, "x");
+    LineSource byBlock = LineSource::ofFile(b, "x");
+    std::string_view lineA, lineB;
+    for (;;) {
+        bool moreA = byLine.nextLine(lineA);
+        bool moreB = byBlock.nextLine(lineB);
+        ASSERT_EQ(moreA, moreB);
+        if (!moreA) break;
+        ASSERT_EQ(std::string(lineA), std::string(lineB)) << "line " << byLine.lineNumber();
+        ASSERT_EQ(byLine.lineNumber(), byBlock.lineNumber());
+    }
+    EXPECT_EQ(std::string(lineA), "last");
+}
+
+}  // namespace
+}  // namespace kesp

@@ -68,8 +68,9 @@ struct ReadOutcome {
 ReadOutcome readRecord(const std::string& file, DailyFlowGrid& grid) {
     ScriptedConsole c;
     std::istringstream in(file);
+    LineSource source(in, "river.rdb");
     RecordYears years;
-    Outcome outcome = readDailyValues(c.console, in, "river.rdb", grid, years);
+    Outcome outcome = readDailyValues(c.console, source, grid, years);
     return {outcome, c.shown(), years};
 }
 

@@ -1,7 +1,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <charconv>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,43 @@ TEST(Layout, RejectsMalformedNotation) {
     EXPECT_THROW(Layout("(X)"), std::logic_error);
     EXPECT_THROW(Layout("('open)"), std::logic_error);
     EXPECT_THROW(fixedLayoutText(Layout("(I5)"), {1.0f}), std::logic_error);
+}
+
+}  // namespace
+}  // namespace kesp
+
+namespace kesp {
+namespace {
+
+// The decimal conversion against the exact, correctly rounded conversion of the
+// standard library, over floats of every magnitude and the ties between them.
+TEST(RenderFixedReal, AgreesWithTheExactConversionForManyFloats) {
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    std::vector<float> values;
+    for (int i = 0; i < 200000; ++i) {
+        float v = std::bit_cast<float>(next() & 0x7FFFFFFFu);
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (std::uint32_t n = 0; n < 4096; ++n) values.push_back(static_cast<float>(n) / 8.0f + 0.0625f);  // ties
+    for (float v : {0.0f, 2147483520.0f, 2147483648.0f, 1e-45f, 0.0005f, 0.125f, 999.995f})
+        values.push_back(v);
+    for (float v : values) {
+        for (int d : {0, 1, 2, 3, 6}) {
+            char buffer[128];
+            auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(v), std::chars_format::fixed, d);
+            std::string expected(buffer, r.ptr);
+            if (d == 0) expected += '.';
+            if (expected.size() > 60) continue;
+            std::string got = renderFixedReal(v, 60, d);
+            ASSERT_EQ(got.substr(got.find_first_not_of(' ')), expected) << v << " with " << d << " decimals";
+        }
+    }
 }
 
 }  // namespace

@@ -16,10 +16,7 @@ bool validDate(std::int32_t year, std::int32_t month, std::int32_t day) {
 
 }  // namespace
 
-Outcome readDailyValues(Console& console, std::istream& file, const std::string& sourceName, DailyFlowGrid& grid,
-                        RecordYears& years) {
-    LineSource source(file, sourceName);
-
+Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& grid, RecordYears& years) {
     // The column-heading line begins with "agency"; the line after it is skipped.
     std::string_view line;
     for (;;) {
@@ -32,7 +29,6 @@ Outcome readDailyValues(Console& console, std::istream& file, const std::string&
         throw InputError(InputError::Kind::EndOfFile, source.name(), source.lineNumber() + 1,
                          "the file ends after its \"agency\" line");
 
-    std::string dataLine;
     std::string agency;
     std::string site;
     int storedLines = 0;
@@ -41,15 +37,14 @@ Outcome readDailyValues(Console& console, std::istream& file, const std::string&
     LineSource lineSource(std::string_view(), source.name(), 0);
     while (source.nextLine(line)) {
         // The line cut after its 180th character; a shorter one counts as padded with
-        // blanks, which read like the end of the line.
-        dataLine.assign(line.substr(0, DATA_LINE_LENGTH));
-        for (char& c : dataLine)
-            if (c == '\t' || c == '-') c = ',';
+        // blanks, which read like the end of the line. Its tabs and hyphens separate
+        // values like commas.
         std::int32_t year = 0, month = 0, day = 0;
         float flow = MISSING_FLOW;
         Target targets[] = {{agency, 5}, {site, 15}, {year}, {month}, {day}, {flow}};
-        lineSource.resetText(dataLine, source.lineNumber());
-        if (readFreeForm(lineSource, targets, AtEndOfFile::Report) == ReadResult::EndOfFile) {
+        lineSource.resetText(line.substr(0, DATA_LINE_LENGTH), source.lineNumber());
+        if (readFreeForm(lineSource, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) ==
+            ReadResult::EndOfFile) {
             recordEndLine = source.lineNumber();
             break;
         }
@@ -89,7 +84,8 @@ Outcome readDailyValuesFile(Console& console, const std::string& streamflowFileN
     writeFreeForm(console.out, {"READING FILE NAMED ", streamflowFileName});
     std::string path = withoutTrailingBlanks(streamflowFileName);
     std::ifstream file = openInputFile(path);
-    return readDailyValues(console, file, path, grid, years);
+    LineSource lines = LineSource::ofFile(file, path);
+    return readDailyValues(console, lines, grid, years);
 }
 
 }  // namespace kesp

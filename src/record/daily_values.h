@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <string>
 
 #include "driver/console.h"
 #include "record/daily_flow_grid.h"
+#include "text/reading.h"
 
 namespace kesp {
 
@@ -17,11 +17,9 @@ struct RecordYears {
     std::int32_t last = 0;   // year of the last data line stored
 };
 
-// Reads the record from `file` (named `sourceName` in diagnostics) into the grid,
-// writes the year lines and marks the nonexistent dates. Ends the run when no data
-// line could be stored.
-Outcome readDailyValues(Console& console, std::istream& file, const std::string& sourceName, DailyFlowGrid& grid,
-                        RecordYears& years);
+// Reads the record from the lines of `file` into the grid, writes the year lines
+// and marks the nonexistent dates. Ends the run when no data line could be stored.
+Outcome readDailyValues(Console& console, LineSource& file, DailyFlowGrid& grid, RecordYears& years);
 
 // Echoes the name, opens the file named by the first 16 characters typed (trailing
 // blanks dropped) and reads it as above.

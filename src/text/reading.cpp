@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kesp {
@@ -85,6 +86,18 @@ std::optional<NumberParts> splitNumber(std::string_view s, ExponentStyle style) 
 // small for a float becomes zero of its sign.
 std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
     float zero = parts.negative ? -0.0f : 0.0f;
+    if (!parts.hasExponent && (parts.hasPoint || impliedDecimals == 0) && parts.fractionDigits.size() <= 10 &&
+        parts.integerDigits.size() + parts.fractionDigits.size() <= 7) {
+        // At most 7 digits and 10 decimals: the digits and the power of ten are both
+        // exact floats, so one division rounds correctly.
+        static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        std::uint32_t n = 0;
+        for (char c : parts.integerDigits) n = n * 10 + static_cast<std::uint32_t>(c - '0');
+        for (char c : parts.fractionDigits) n = n * 10 + static_cast<std::uint32_t>(c - '0');
+        float value = static_cast<float>(n) / kPowersOfTen[parts.fractionDigits.size()];
+        return parts.negative ? -value : value;
+    }
     if (!parts.hasExponent && (parts.hasPoint || impliedDecimals == 0)) {
         // Plain digits with at most a point: converted as they stand.
         float value = 0.0f;
@@ -124,8 +137,6 @@ std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
     return parts.negative ? -value : value;
 }
 
-bool isFieldSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
-
 }  // namespace
 
 InputError::InputError(Kind kind, std::string source, int line, std::string detail)
@@ -135,10 +146,34 @@ InputError::InputError(Kind kind, std::string source, int line, std::string deta
       source_(std::move(source)),
       line_(line) {}
 
-LineSource::LineSource(std::istream& in, std::string name) : in_(&in), name_(std::move(name)) {}
+LineSource::LineSource(std::istream& in, std::string name) : LineSource(Mode::Stream, std::move(name)) { in_ = &in; }
 
 LineSource::LineSource(std::string_view text, std::string name, int lineNumber)
-    : text_(text), name_(std::move(name)), lineNumber_(lineNumber - 1) {}
+    : LineSource(Mode::SingleLine, std::move(name)) {
+    text_ = text;
+    lineNumber_ = lineNumber - 1;
+}
+
+LineSource LineSource::ofFile(std::istream& file, std::string name) {
+    LineSource source(Mode::File, std::move(name));
+    source.in_ = &file;
+    return source;
+}
+
+// Moves the rest of the block to its front and reads the next block of the file
+// after it; false when the file has nothing more.
+bool LineSource::refill() {
+    constexpr std::size_t kBlock = 1 << 16;
+    block_.erase(0, offset_);
+    offset_ = 0;
+    if (fileEnded_) return false;
+    const std::size_t kept = block_.size();
+    block_.resize(kept + kBlock);
+    const std::streamsize got = in_->rdbuf()->sgetn(block_.data() + kept, static_cast<std::streamsize>(kBlock));
+    block_.resize(kept + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+    if (got <= 0) fileEnded_ = true;
+    return got > 0;
+}
 
 void LineSource::resetText(std::string_view text, int lineNumber) {
     text_ = text;
@@ -147,17 +182,34 @@ void LineSource::resetText(std::string_view text, int lineNumber) {
 }
 
 bool LineSource::nextLine(std::string_view& line) {
-    if (in_ == nullptr) {
-        if (textTaken_) return false;
-        textTaken_ = true;
-        ++lineNumber_;
-        line = text_;
-        return true;
+    switch (mode_) {
+        case Mode::SingleLine:
+            if (textTaken_) return false;
+            textTaken_ = true;
+            line = text_;
+            break;
+        case Mode::File: {
+            const char* newline = nullptr;
+            for (;;) {
+                const char* start = block_.data() + offset_;
+                newline = static_cast<const char*>(std::memchr(start, '\n', block_.size() - offset_));
+                if (newline != nullptr || !refill()) break;
+            }
+            if (offset_ >= block_.size()) return false;  // no line left
+            const char* start = block_.data() + offset_;
+            std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : block_.size() - offset_;
+            offset_ += newline != nullptr ? length + 1 : length;  // a last line without its line end
+            if (length > 0 && start[length - 1] == '\r') --length;
+            line = std::string_view(start, length);
+            break;
+        }
+        case Mode::Stream:
+            if (!std::getline(*in_, buffer_)) return false;
+            if (!buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();
+            line = buffer_;
+            break;
     }
-    if (!std::getline(*in_, buffer_)) return false;
     ++lineNumber_;
-    if (!buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();
-    line = buffer_;
     return true;
 }
 
@@ -181,6 +233,19 @@ std::optional<float> parseFreeFormReal(std::string_view text) {
 }
 
 std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
+    if (!text.empty() && text.size() <= 9) {
+        // Plain digits of a whole number well inside the 32-bit range.
+        std::int32_t value = 0;
+        bool digitsOnly = true;
+        for (char c : text) {
+            if (!isDigit(c)) {
+                digitsOnly = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (digitsOnly) return value;
+    }
     auto parts = splitNumber(text, ExponentStyle::FreeForm);
     if (!parts) return std::nullopt;
     if (!parts->hasPoint && !parts->hasExponent) {
@@ -213,8 +278,12 @@ std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals)
 class TargetWriter {
 public:
     static void setText(Target& t, std::string_view value) {
-        t.text_->assign(value.substr(0, t.length_));
-        t.text_->resize(t.length_, ' ');
+        std::string& text = *t.text_;
+        if (text.size() != t.length_) text.resize(t.length_);
+        const size_t n = std::min(value.size(), t.length_);
+        char* out = text.data();
+        for (size_t i = 0; i < n; ++i) out[i] = value[i];
+        for (size_t i = n; i < t.length_; ++i) out[i] = ' ';
         t.assigned_ = true;
     }
     // Fields of a fixed-layout read: A takes as many characters as the target has.
@@ -237,15 +306,55 @@ public:
         }
         if (quoted) return false;
         if (isInteger(t)) {
+            if (value.size() <= 4) {
+                // The usual short whole number, such as a year, month or day.
+                std::int32_t digits = 0;
+                size_t i = 0;
+                for (; i < value.size() && isDigit(value[i]); ++i) digits = digits * 10 + (value[i] - '0');
+                if (i == value.size() && i > 0) {
+                    setInteger(t, digits);
+                    return true;
+                }
+            }
             auto v = parseFreeFormInteger(value);
             if (!v) return false;
             setInteger(t, *v);
+            return true;
+        }
+        if (auto fast = plainDecimal(value)) {
+            setReal(t, *fast);
             return true;
         }
         auto v = parseFreeFormReal(value);
         if (!v) return false;
         setReal(t, *v);
         return true;
+    }
+
+private:
+    // A flow as it is usually written, digits with at most one point and at most 7
+    // digits and 10 decimals: the digits and the power of ten are exact floats, so
+    // one division rounds correctly. Anything else goes the general way.
+    static std::optional<float> plainDecimal(std::string_view value) {
+        static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        if (value.empty() || value.size() > 8) return std::nullopt;
+        std::uint32_t digits = 0;
+        int count = 0;
+        int decimals = -1;
+        for (char c : value) {
+            if (isDigit(c)) {
+                digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+                ++count;
+                if (decimals >= 0) ++decimals;
+            } else if (c == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (count == 0 || count > 7) return std::nullopt;
+        return static_cast<float>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
     }
 };
 
@@ -318,25 +427,72 @@ ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<T
     return ReadResult::Done;
 }
 
-ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd) {
+namespace {
+
+// What each character is to a free-form read.
+enum CharacterClass : unsigned char { kOther, kStar, kBlank, kComma, kSlash };
+
+struct CharacterClasses {
+    CharacterClass of[256] = {};
+    constexpr explicit CharacterClasses(FreeFormSeparators separators) {
+        of[static_cast<unsigned char>('*')] = kStar;
+        of[static_cast<unsigned char>(' ')] = kBlank;
+        of[static_cast<unsigned char>(',')] = kComma;
+        of[static_cast<unsigned char>('/')] = kSlash;
+        const bool dataLine = separators == FreeFormSeparators::DataLine;
+        of[static_cast<unsigned char>('\t')] = dataLine ? kComma : kBlank;
+        if (dataLine) of[static_cast<unsigned char>('-')] = kComma;
+    }
+    CharacterClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
+};
+constexpr CharacterClasses kStandardClasses(FreeFormSeparators::Standard);
+constexpr CharacterClasses kDataLineClasses(FreeFormSeparators::DataLine);
+
+// Reads the value in quotes that begins at `pos` (at the quote) into `value`; a
+// doubled quote inside stands for one. Returns the position after the closing quote.
+size_t readQuoted(std::string_view line, size_t pos, std::string& value) {
+    const char quote = line[pos++];
+    value.clear();
+    while (pos < line.size()) {
+        if (line[pos] == quote) {
+            if (pos + 1 < line.size() && line[pos + 1] == quote) {
+                value += quote;
+                pos += 2;
+                continue;
+            }
+            return pos + 1;
+        }
+        value += line[pos++];
+    }
+    return pos;
+}
+
+}  // namespace
+
+ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd,
+                        FreeFormSeparators separators) {
+    const CharacterClasses& classOf =
+        separators == FreeFormSeparators::DataLine ? kDataLineClasses : kStandardClasses;
     std::string_view line;
     if (!source.nextLine(line)) return endOfFile(source, atEnd);
-    size_t pos = 0;
+    const char* p = line.data();
+    const char* end = p + line.size();
     size_t next = 0;
     bool separatorPending = false;  // a value was read and its separator not yet met
     std::string quoted;
     while (next < targets.size()) {
-        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-        if (pos >= line.size()) {
+        while (p < end && classOf(*p) == kBlank) ++p;
+        if (p == end) {
             // The end of a line ends a value; reading goes on with the next line.
             if (!source.nextLine(line)) return endOfFile(source, atEnd);
-            pos = 0;
+            p = line.data();
+            end = p + line.size();
             separatorPending = false;
             continue;
         }
-        char c = line[pos];
-        if (c == ',') {
-            ++pos;
+        const CharacterClass kind = classOf(*p);
+        if (kind == kComma) {
+            ++p;
             if (separatorPending) {
                 separatorPending = false;
             } else {
@@ -344,51 +500,47 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
             }
             continue;
         }
-        if (c == '/') return ReadResult::Done;
-
-        // A repetition r*v or r*.
-        std::int64_t repeat = 1;
-        size_t digitsEnd = pos;
-        while (digitsEnd < line.size() && isDigit(line[digitsEnd])) ++digitsEnd;
-        if (digitsEnd > pos && digitsEnd < line.size() && line[digitsEnd] == '*') {
-            repeat = 0;
-            for (size_t i = pos; i < digitsEnd; ++i) {
-                repeat = repeat * 10 + (line[i] - '0');
-                if (repeat > 1'000'000'000) break;
-            }
-            if (repeat == 0) invalidValue(source, line.substr(pos, digitsEnd + 1 - pos));
-            pos = digitsEnd + 1;
-            if (pos >= line.size() || isFieldSeparator(line[pos])) {
-                std::int64_t left = static_cast<std::int64_t>(targets.size() - next);
-                next += static_cast<size_t>(std::min(repeat, left));
-                separatorPending = true;
-                continue;
-            }
-        }
+        if (kind == kSlash) return ReadResult::Done;
 
         std::string_view value;
         bool isQuoted = false;
-        if (pos < line.size() && (line[pos] == '\'' || line[pos] == '"')) {
-            char quote = line[pos++];
-            quoted.clear();
-            while (pos < line.size()) {
-                if (line[pos] == quote) {
-                    if (pos + 1 < line.size() && line[pos + 1] == quote) {
-                        quoted += quote;
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                quoted += line[pos++];
-            }
+        std::int64_t repeat = 1;
+        if (*p == '\'' || *p == '"') {
+            p = line.data() + readQuoted(line, static_cast<size_t>(p - line.data()), quoted);
             value = quoted;
             isQuoted = true;
         } else {
-            size_t start = pos;
-            while (pos < line.size() && !isFieldSeparator(line[pos])) ++pos;
-            value = line.substr(start, pos - start);
+            const char* start = p;
+            unsigned star = 0;  // kStar is 1 and kOther 0: any star in the value sets it
+            while (p < end) {
+                const unsigned k = classOf(*p);
+                if (k > kStar) break;
+                star |= k;
+                ++p;
+            }
+            value = std::string_view(start, static_cast<size_t>(p - start));
+            // A repetition r*v or r*: digits and a star in front of the value.
+            if (star && isDigit(value[0])) {
+                size_t digits = 1;
+                while (digits < value.size() && isDigit(value[digits])) ++digits;
+                if (digits < value.size() && value[digits] == '*') {
+                    repeat = 0;
+                    for (size_t i = 0; i < digits && repeat <= 1'000'000'000; ++i) repeat = repeat * 10 + (value[i] - '0');
+                    if (repeat == 0) invalidValue(source, value.substr(0, digits + 1));
+                    value.remove_prefix(digits + 1);
+                    if (value.empty()) {
+                        const std::int64_t left = static_cast<std::int64_t>(targets.size() - next);
+                        next += static_cast<size_t>(std::min(repeat, left));
+                        separatorPending = true;
+                        continue;
+                    }
+                    if (value[0] == '\'' || value[0] == '"') {
+                        p = line.data() + readQuoted(line, static_cast<size_t>(start + digits + 1 - line.data()), quoted);
+                        value = quoted;
+                        isQuoted = true;
+                    }
+                }
+            }
         }
         for (std::int64_t k = 0; k < repeat && next < targets.size(); ++k) {
             if (!TargetWriter::setFreeFormValue(targets[next], value, isQuoted)) invalidValue(source, value);

@@ -39,6 +39,9 @@ public:
     LineSource(std::istream& in, std::string name);
     // A source whose only line is `text`, reported as line `lineNumber` of `name`.
     LineSource(std::string_view text, std::string name, int lineNumber);
+    // A source of the lines of a file, read in large blocks (not for the console,
+    // where a line must be taken as soon as it is typed).
+    static LineSource ofFile(std::istream& file, std::string name);
 
     // Makes a source of one line held in memory hold `text` as line `lineNumber`.
     void resetText(std::string_view text, int lineNumber);
@@ -50,9 +53,17 @@ public:
     int lineNumber() const { return lineNumber_; }
 
 private:
+    enum class Mode { Stream, File, SingleLine };
+    bool refill();
+    LineSource(Mode mode, std::string name) : mode_(mode), name_(std::move(name)) {}
+
+    Mode mode_;
     std::istream* in_ = nullptr;
-    std::string buffer_;
-    std::string_view text_;
+    std::string buffer_;           // the last line of a stream
+    std::string block_;            // the part of a file read but not yet taken
+    std::size_t offset_ = 0;       // where its next line begins in block_
+    bool fileEnded_ = false;
+    std::string_view text_;        // the single line
     bool textTaken_ = false;
     std::string name_;
     int lineNumber_ = 0;
@@ -79,13 +90,20 @@ private:
     bool assigned_ = false;
 };
 
+// The characters that separate free-form values. Standard: blanks and tabs
+// between values, commas, and a slash that ends the statement. DataLine, for the
+// lines of a daily-values file: every tab and every hyphen counts as a comma, so
+// that a date 1991-10-01 gives three values and two tabs in a row a null value.
+enum class FreeFormSeparators { Standard, DataLine };
+
 // What a read does when its source has no line left.
 enum class AtEndOfFile { Fatal, Report };
 enum class ReadResult { Done, EndOfFile };
 
 ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<Target> targets,
                            AtEndOfFile atEnd = AtEndOfFile::Fatal);
-ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd = AtEndOfFile::Fatal);
+ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd = AtEndOfFile::Fatal,
+                        FreeFormSeparators separators = FreeFormSeparators::Standard);
 
 // Equal after the shorter text is padded with blanks; case-sensitive.
 bool textEquals(std::string_view a, std::string_view b);

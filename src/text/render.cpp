@@ -1,6 +1,8 @@
 #include "text/render.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
 
@@ -15,6 +17,11 @@ std::string rightAligned(std::string_view text, int width) {
     return field;
 }
 
+void appendRightAligned(std::string& out, std::string_view text, int width) {
+    if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
+    out.append(text);
+}
+
 // Words that stand for a non-finite real; empty when none fits in `width` columns.
 std::string_view nonFiniteWord(float value, int width) {
     if (std::isnan(value)) return width >= 3 ? "NaN" : "";
@@ -26,39 +33,112 @@ std::string_view nonFiniteWord(float value, int width) {
     return width >= 4 ? "-Inf" : "";
 }
 
-}  // namespace
+// The magnitude of a finite float rounded to `decimals` decimals, from its exact
+// value with ties to even, as digits with a point ("0.50", "123."). Returns the length.
+size_t fixedDigits(char* buffer, size_t capacity, float value, int decimals) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
+    static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                                     100000, 1000000, 10000000, 100000000, 1000000000};
+    if (decimals <= 9 && bits < 0x4F000000u) {  // below 2^31: exact in 64-bit integers
+        // value = m * 2^e exactly; value * 10^d = m * 10^d * 2^e, rounded to a whole number.
+        const std::uint32_t biased = bits >> 23;
+        const std::uint64_t m = biased == 0 ? (bits & 0x7FFFFFu) : ((bits & 0x7FFFFFu) | 0x800000u);
+        const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+        const std::uint64_t scaled = m * kPowersOfTen[decimals];
+        std::uint64_t q;
+        if (e >= 0) {
+            q = scaled << e;
+        } else if (-e >= 64) {
+            q = 0;  // below half of the last decimal
+        } else {
+            const int shift = -e;
+            q = scaled >> shift;
+            const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+            if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+        }
+        char digits[24];
+        auto written = std::to_chars(digits, digits + sizeof digits, q);
+        size_t count = static_cast<size_t>(written.ptr - digits);
+        size_t length = 0;
+        // At least one digit before the point.
+        size_t integerDigits = count > static_cast<size_t>(decimals) ? count - decimals : 0;
+        if (integerDigits == 0) buffer[length++] = '0';
+        for (size_t i = 0; i < integerDigits; ++i) buffer[length++] = digits[i];
+        buffer[length++] = '.';
+        for (int i = 0; i < decimals - static_cast<int>(count); ++i) buffer[length++] = '0';
+        for (size_t i = integerDigits; i < count; ++i) buffer[length++] = digits[i];
+        return length;
+    }
+    // Large values: the float widened to double is exact, and to_chars rounds the
+    // exact value to nearest with ties to even.
+    double magnitude = std::fabs(static_cast<double>(value));
+    auto result = std::to_chars(buffer, buffer + capacity - 1, magnitude, std::chars_format::fixed, decimals);
+    size_t length = static_cast<size_t>(result.ptr - buffer);
+    if (decimals == 0) buffer[length++] = '.';
+    return length;
+}
 
-std::string renderInteger(std::int64_t value, int width) {
+void appendInteger(std::string& out, std::int64_t value, int width) {
     char digits[32];
     auto result = std::to_chars(digits, digits + sizeof digits, value);
     std::string_view text(digits, result.ptr - digits);
-    if (static_cast<int>(text.size()) > width) return std::string(width, '*');
-    return rightAligned(text, width);
+    if (static_cast<int>(text.size()) > width) {
+        out.append(width, '*');
+    } else {
+        appendRightAligned(out, text, width);
+    }
+}
+
+void appendFixedReal(std::string& out, float value, int width, int decimals) {
+    if (!std::isfinite(value)) {
+        std::string_view word = nonFiniteWord(value, width);
+        if (word.empty()) {
+            out.append(width, '*');
+        } else {
+            appendRightAligned(out, word, width);
+        }
+        return;
+    }
+    char number[128];
+    size_t length = fixedDigits(number, sizeof number, value, decimals);
+    std::string_view digits(number, length);
+    bool allZero = digits.find_first_not_of("0.") == std::string_view::npos;
+    bool negative = std::signbit(value) && !allZero;
+    // Without room for it, the 0 in front of the point of a value below 1 is left out.
+    if (static_cast<int>(length) + (negative ? 1 : 0) > width && length > 1 && digits[0] == '0' && digits[1] == '.')
+        digits.remove_prefix(1);
+    const int needed = static_cast<int>(digits.size()) + (negative ? 1 : 0);
+    if (needed > width) {
+        out.append(width, '*');
+        return;
+    }
+    char field[160];
+    if (width > static_cast<int>(sizeof field)) {
+        out.append(width - needed, ' ');
+        if (negative) out += '-';
+        out.append(digits);
+        return;
+    }
+    int at = 0;
+    for (; at < width - needed; ++at) field[at] = ' ';
+    if (negative) field[at++] = '-';
+    for (char c : digits) field[at++] = c;
+    out.append(field, static_cast<size_t>(width));
+}
+
+}  // namespace
+
+std::string renderInteger(std::int64_t value, int width) {
+    std::string field;
+    appendInteger(field, value, width);
+    return field;
 }
 
 std::string renderFixedReal(float value, int width, int decimals) {
-    if (!std::isfinite(value)) {
-        std::string_view word = nonFiniteWord(value, width);
-        if (word.empty()) return std::string(width, '*');
-        return rightAligned(word, width);
-    }
-    // The float widened to double is exact, and to_chars rounds the exact value
-    // to nearest with ties to even.
-    char digits[96];
-    double magnitude = std::fabs(static_cast<double>(value));
-    auto result = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, decimals);
-    std::string number(digits, result.ptr);
-    if (decimals == 0) number += '.';
-    bool allZero = number.find_first_not_of("0.") == std::string::npos;
-    bool negative = std::signbit(value) && !allZero;
-    // Without room for it, the 0 in front of the point of a value below 1 is left out.
-    bool dropZero = static_cast<int>(number.size()) + (negative ? 1 : 0) > width && number.size() > 1 &&
-                    number[0] == '0' && number[1] == '.';
     std::string field;
-    if (negative) field += '-';
-    field.append(number, dropZero ? 1 : 0, std::string::npos);
-    if (static_cast<int>(field.size()) > width) return std::string(width, '*');
-    return rightAligned(field, width);
+    appendFixedReal(field, value, width, decimals);
+    return field;
 }
 
 std::string renderFreeFormReal(float value) {
@@ -128,7 +208,7 @@ std::string freeFormText(std::initializer_list<Item> items) {
             }
             case Item::Kind::Integer:
                 if (freeColumns() < 12) endLine();
-                line += renderInteger(item.integer(), 12);
+                appendInteger(line, item.integer(), 12);
                 break;
             case Item::Kind::Real:
                 if (freeColumns() < 15) endLine();
@@ -143,6 +223,7 @@ std::string freeFormText(std::initializer_list<Item> items) {
 
 std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> items) {
     std::string line;
+    line.reserve(128);
     const Item* next = items.begin();
     for (const Descriptor& d : layout.descriptors()) {
         if (d.takesItem()) {
@@ -154,10 +235,10 @@ std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> it
             if (!matches) throw std::logic_error("layout descriptor and item differ in kind");
             switch (d.kind) {
                 case Descriptor::Kind::Integer:
-                    line += renderInteger(item.integer(), d.width);
+                    appendInteger(line, item.integer(), d.width);
                     break;
                 case Descriptor::Kind::Real:
-                    line += renderFixedReal(item.real(), d.width, d.decimals);
+                    appendFixedReal(line, item.real(), d.width, d.decimals);
                     break;
                 default: {
                     std::string_view text = item.text();
@@ -166,7 +247,7 @@ std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> it
                     } else if (static_cast<int>(text.size()) >= d.width) {
                         line.append(text.substr(0, d.width));
                     } else {
-                        line += rightAligned(text, d.width);
+                        appendRightAligned(line, text, d.width);
                     }
                 }
             }
