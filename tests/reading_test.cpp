@@ -1,4 +1,6 @@
 #include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -266,6 +268,61 @@ TEST(LineSource, AFileReadInBlocksGivesTheSameLinesAsTheConsoleReader) {
         ASSERT_EQ(byLine.lineNumber(), byBlock.lineNumber());
     }
     EXPECT_EQ(std::string(lineA), "last");
+}
+
+}  // namespace
+}  // namespace kesp
+
+namespace kesp {
+namespace {
+
+struct DataValues {
+    std::string agency, site;
+    std::int32_t year = -1, month = -1, day = -1;
+    float flow = -999.0f;
+    bool assigned[6] = {};
+    ReadResult result = ReadResult::Done;
+    std::string error;
+    bool operator==(const DataValues& o) const {
+        return agency == o.agency && site == o.site && year == o.year && month == o.month && day == o.day &&
+               std::memcmp(&flow, &o.flow, sizeof flow) == 0 && std::equal(assigned, assigned + 6, o.assigned) &&
+               result == o.result && error == o.error;
+    }
+};
+
+DataValues readDataLine(std::string_view text, FreeFormMemo* memo) {
+    DataValues v;
+    LineSource source(text, "file", 1);
+    Target targets[] = {{v.agency, 5}, {v.site, 15}, {v.year}, {v.month}, {v.day}, {v.flow}};
+    try {
+        v.result = readFreeForm(source, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine, memo);
+    } catch (const InputError& e) {
+        v.error = e.what();
+    }
+    for (int i = 0; i < 6; ++i) v.assigned[i] = targets[i].assigned();
+    return v;
+}
+
+// Reading each line afresh and reading it after the line before, with the memo,
+// give the same values, whatever the lines share at their start.
+TEST(FreeFormMemo, GivesWhatAFreshReadGives) {
+    const std::vector<std::string> lines = {
+        "XX\t1\t1950-01-01\t5\tA", "XX\t1\t1950-01-02\t6", "XX\t1\t1950-01-02\t\tA", "XX\t1\t1950-01-03\t7.5",
+        "XX\t1\t1950-01", "XX\t1\t1950-01-04\t8", "XX\t1\t1950-01-04", "XX\t1\t1950-01-04\tIce", "XX\t1\t1950-01-05\t9",
+        "XX\t1\t1950-01-05/\t9", "XX\t1\t1950-01-05\t9", "XX\t2\t1950-01-05\t9", "'X-X'\t2\t1950-01-05\t9",
+        "'X-X'\t2\t1950-01-06\t10", "XX\t1\t1950--06\t10", "XX\t1\t1950-\t-06\t10", "3*7\t1\t1950-01-01\t1",
+        "3*7\t1\t1950-01-01\t2", "3*\t1950-01-01\t2", "3*\t1950-01-01\t3", "", "XX\t1\t1950-01-01\t5\tA",
+        "XX\t1\t1950-01-01\t5\tA", "XX\t1\t1950-01-01\t5",
+    };
+    FreeFormMemo memo;
+    for (const std::string& line : lines) EXPECT_EQ(readDataLine(line, &memo), readDataLine(line, nullptr)) << line;
+    // Every ordered pair of lines.
+    for (const std::string& first : lines)
+        for (const std::string& second : lines) {
+            FreeFormMemo pair;
+            readDataLine(first, &pair);
+            EXPECT_EQ(readDataLine(second, &pair), readDataLine(second, nullptr)) << first << " then " << second;
+        }
 }
 
 }  // namespace

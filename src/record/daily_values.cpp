@@ -35,6 +35,7 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
     int skippedLines = 0;
     int recordEndLine = 0;  // file line of a blank or short line that ended the record
     LineSource lineSource(std::string_view(), source.name(), 0);
+    FreeFormMemo memo;  // consecutive lines repeat their agency, site, year and month
     while (source.nextLine(line)) {
         // The line cut after its 180th character; a shorter one counts as padded with
         // blanks, which read like the end of the line. Its tabs and hyphens separate
@@ -43,7 +44,7 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
         float flow = MISSING_FLOW;
         Target targets[] = {{agency, 5}, {site, 15}, {year}, {month}, {day}, {flow}};
         lineSource.resetText(line.substr(0, DATA_LINE_LENGTH), source.lineNumber());
-        if (readFreeForm(lineSource, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) ==
+        if (readFreeForm(lineSource, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine, &memo) ==
             ReadResult::EndOfFile) {
             recordEndLine = source.lineNumber();
             break;

@@ -164,15 +164,27 @@ LineSource LineSource::ofFile(std::istream& file, std::string name) {
 // after it; false when the file has nothing more.
 bool LineSource::refill() {
     constexpr std::size_t kBlock = 1 << 16;
-    block_.erase(0, offset_);
-    offset_ = 0;
     if (fileEnded_) return false;
-    const std::size_t kept = block_.size();
-    block_.resize(kept + kBlock);
-    const std::streamsize got = in_->rdbuf()->sgetn(block_.data() + kept, static_cast<std::streamsize>(kBlock));
-    block_.resize(kept + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
-    if (got <= 0) fileEnded_ = true;
-    return got > 0;
+    const std::size_t kept = filled_ - offset_;
+    if (capacity_ - kept < kBlock) {
+        // A line longer than the room left: a larger block.
+        capacity_ = std::max(2 * capacity_, kept + kBlock);
+        std::unique_ptr<char[]> larger(new char[capacity_]);
+        if (kept > 0) std::memcpy(larger.get(), block_.get() + offset_, kept);
+        block_ = std::move(larger);
+    } else if (kept > 0) {
+        std::memmove(block_.get(), block_.get() + offset_, kept);
+    }
+    offset_ = 0;
+    filled_ = kept;
+    const std::streamsize got =
+        in_->rdbuf()->sgetn(block_.get() + kept, static_cast<std::streamsize>(capacity_ - kept));
+    if (got <= 0) {
+        fileEnded_ = true;
+        return false;
+    }
+    filled_ += static_cast<std::size_t>(got);
+    return true;
 }
 
 void LineSource::resetText(std::string_view text, int lineNumber) {
@@ -191,13 +203,13 @@ bool LineSource::nextLine(std::string_view& line) {
         case Mode::File: {
             const char* newline = nullptr;
             for (;;) {
-                const char* start = block_.data() + offset_;
-                newline = static_cast<const char*>(std::memchr(start, '\n', block_.size() - offset_));
+                if (offset_ < filled_)
+                    newline = static_cast<const char*>(std::memchr(block_.get() + offset_, '\n', filled_ - offset_));
                 if (newline != nullptr || !refill()) break;
             }
-            if (offset_ >= block_.size()) return false;  // no line left
-            const char* start = block_.data() + offset_;
-            std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : block_.size() - offset_;
+            if (offset_ >= filled_) return false;  // no line left
+            const char* start = block_.get() + offset_;
+            std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : filled_ - offset_;
             offset_ += newline != nullptr ? length + 1 : length;  // a last line without its line end
             if (length > 0 && start[length - 1] == '\r') --length;
             line = std::string_view(start, length);
@@ -329,6 +341,26 @@ public:
         if (!v) return false;
         setReal(t, *v);
         return true;
+    }
+
+    // What the read gave the target, for the memo of the line.
+    static void save(const Target& t, FreeFormMemo::Value& value) {
+        value.assigned = t.assigned_;
+        if (!t.assigned_) return;
+        switch (t.kind_) {
+            case Target::Kind::Text: value.text.assign(*t.text_); break;
+            case Target::Kind::Integer: value.integer = *t.integer_; break;
+            case Target::Kind::Real: value.real = *t.real_; break;
+        }
+    }
+    static void restore(Target& t, const FreeFormMemo::Value& value) {
+        if (!value.assigned) return;
+        switch (t.kind_) {
+            case Target::Kind::Text: t.text_->assign(value.text); break;
+            case Target::Kind::Integer: *t.integer_ = value.integer; break;
+            case Target::Kind::Real: *t.real_ = value.real; break;
+        }
+        t.assigned_ = true;
     }
 
 private:
@@ -470,21 +502,56 @@ size_t readQuoted(std::string_view line, size_t pos, std::string& value) {
 }  // namespace
 
 ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd,
-                        FreeFormSeparators separators) {
+                        FreeFormSeparators separators, FreeFormMemo* memo) {
     const CharacterClasses& classOf =
         separators == FreeFormSeparators::DataLine ? kDataLineClasses : kStandardClasses;
     std::string_view line;
-    if (!source.nextLine(line)) return endOfFile(source, atEnd);
+    if (!source.nextLine(line)) {
+        if (memo != nullptr) memo->valid_ = false;
+        return endOfFile(source, atEnd);
+    }
     const char* p = line.data();
     const char* end = p + line.size();
     size_t next = 0;
     bool separatorPending = false;  // a value was read and its separator not yet met
     std::string quoted;
+    size_t restored = 0;  // targets taken from the memo
+    if (memo != nullptr) {
+        std::vector<FreeFormMemo::Checkpoint>& points = memo->checkpoints_;
+        size_t kept = 0;
+        if (memo->valid_ && memo->values_.size() == targets.size()) {
+            // The last point up to which this line is the line before.
+            const std::string& before = memo->line_;
+            for (kept = points.size(); kept > 0; --kept) {
+                const size_t position = points[kept - 1].position;
+                if (position <= line.size() && std::memcmp(before.data(), line.data(), position) == 0) break;
+            }
+            if (kept > 0) {
+                const FreeFormMemo::Checkpoint& at = points[kept - 1];
+                for (size_t i = 0; i < at.target; ++i) TargetWriter::restore(targets[i], memo->values_[i]);
+                p = line.data() + at.position;
+                next = restored = at.target;
+            }
+        }
+        points.resize(kept);
+        memo->valid_ = false;
+    }
+    // At the end of a read that filled its targets or met a slash: the memo for the next line.
+    auto done = [&] {
+        if (memo != nullptr) {
+            memo->line_.assign(line.data(), static_cast<size_t>(p - line.data()));
+            memo->values_.resize(targets.size());
+            for (size_t i = restored; i < targets.size(); ++i) TargetWriter::save(targets[i], memo->values_[i]);
+            memo->valid_ = true;
+        }
+        return ReadResult::Done;
+    };
     while (next < targets.size()) {
         while (p < end && classOf(*p) == kBlank) ++p;
         if (p == end) {
             // The end of a line ends a value; reading goes on with the next line.
             if (!source.nextLine(line)) return endOfFile(source, atEnd);
+            if (memo != nullptr) throw std::logic_error("a memo is only for a source of one line");
             p = line.data();
             end = p + line.size();
             separatorPending = false;
@@ -498,9 +565,10 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
             } else {
                 ++next;  // a null value: the target keeps what it held
             }
+            if (memo != nullptr) memo->checkpoints_.push_back({static_cast<size_t>(p - line.data()), next});
             continue;
         }
-        if (kind == kSlash) return ReadResult::Done;
+        if (kind == kSlash) return done();
 
         std::string_view value;
         bool isQuoted = false;
@@ -548,7 +616,7 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
         }
         separatorPending = true;
     }
-    return ReadResult::Done;
+    return done();
 }
 
 }  // namespace kesp

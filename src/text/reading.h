@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/layout.h"
 
@@ -60,8 +62,10 @@ private:
     Mode mode_;
     std::istream* in_ = nullptr;
     std::string buffer_;           // the last line of a stream
-    std::string block_;            // the part of a file read but not yet taken
-    std::size_t offset_ = 0;       // where its next line begins in block_
+    std::unique_ptr<char[]> block_;  // the part of a file read but not yet taken
+    std::size_t capacity_ = 0;
+    std::size_t filled_ = 0;         // characters of the file in block_
+    std::size_t offset_ = 0;         // where its next line begins in block_
     bool fileEnded_ = false;
     std::string_view text_;        // the single line
     bool textTaken_ = false;
@@ -90,20 +94,48 @@ private:
     bool assigned_ = false;
 };
 
+// What a read does when its source has no line left.
+enum class AtEndOfFile { Fatal, Report };
+enum class ReadResult { Done, EndOfFile };
+
 // The characters that separate free-form values. Standard: blanks and tabs
 // between values, commas, and a slash that ends the statement. DataLine, for the
 // lines of a daily-values file: every tab and every hyphen counts as a comma, so
 // that a date 1991-10-01 gives three values and two tabs in a row a null value.
 enum class FreeFormSeparators { Standard, DataLine };
 
-// What a read does when its source has no line left.
-enum class AtEndOfFile { Fatal, Report };
-enum class ReadResult { Done, EndOfFile };
+// What a free-form read of a line held in memory leaves for the next read at the
+// same place with the same targets: that line, the points after each comma where a
+// value ended, and what the targets received. When the next line begins with the
+// same characters up to such a point, the read takes the values before it as they
+// were and goes on from there: the daily-values file repeats its agency, site,
+// year and month on every line.
+class FreeFormMemo {
+private:
+    friend class TargetWriter;
+    friend ReadResult readFreeForm(LineSource&, std::span<Target>, AtEndOfFile, FreeFormSeparators, FreeFormMemo*);
+    struct Checkpoint {
+        std::size_t position;  // just after the comma
+        std::size_t target;    // the next target to fill
+    };
+    struct Value {
+        bool assigned = false;
+        std::string text;
+        std::int32_t integer = 0;
+        float real = 0.0f;
+    };
+    std::string line_;
+    std::vector<Checkpoint> checkpoints_;
+    std::vector<Value> values_;
+    bool valid_ = false;
+};
+
 
 ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<Target> targets,
                            AtEndOfFile atEnd = AtEndOfFile::Fatal);
+// `memo` may be given only for a source of one line held in memory.
 ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd = AtEndOfFile::Fatal,
-                        FreeFormSeparators separators = FreeFormSeparators::Standard);
+                        FreeFormSeparators separators = FreeFormSeparators::Standard, FreeFormMemo* memo = nullptr);
 
 // Equal after the shorter text is padded with blanks; case-sensitive.
 bool textEquals(std::string_view a, std::string_view b);

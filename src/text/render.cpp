@@ -57,9 +57,15 @@ size_t fixedDigits(char* buffer, size_t capacity, float value, int decimals) {
             const std::uint64_t half = std::uint64_t{1} << (shift - 1);
             if (rest > half || (rest == half && (q & 1) != 0)) ++q;
         }
+        // The decimal digits of q, last first.
+        char reversed[24];
+        size_t count = 0;
+        do {
+            reversed[count++] = static_cast<char>('0' + q % 10);
+            q /= 10;
+        } while (q != 0);
         char digits[24];
-        auto written = std::to_chars(digits, digits + sizeof digits, q);
-        size_t count = static_cast<size_t>(written.ptr - digits);
+        for (size_t i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
         size_t length = 0;
         // At least one digit before the point.
         size_t integerDigits = count > static_cast<size_t>(decimals) ? count - decimals : 0;
@@ -103,7 +109,8 @@ void appendFixedReal(std::string& out, float value, int width, int decimals) {
     char number[128];
     size_t length = fixedDigits(number, sizeof number, value, decimals);
     std::string_view digits(number, length);
-    bool allZero = digits.find_first_not_of("0.") == std::string_view::npos;
+    bool allZero = true;
+    for (char c : digits) allZero = allZero && (c == '0' || c == '.');
     bool negative = std::signbit(value) && !allZero;
     // Without room for it, the 0 in front of the point of a value below 1 is left out.
     if (static_cast<int>(length) + (negative ? 1 : 0) > width && length > 1 && digits[0] == '0' && digits[1] == '.')
