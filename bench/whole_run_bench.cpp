@@ -14,6 +14,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "../fuzz/discard.h"
 #include "analysis/antecedent_flags.h"
 #include "analysis/peaks.h"
 #include "analysis/recharge.h"
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Discard : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
+using kesp::Discard;
 
 struct Example {
     fs::path dir;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "crlf.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -85,14 +87,6 @@ inline fs::path sharedDir(const char* sub) {
     return fs::is_directory(dir) ? dir : fs::path();
 }
 
-// The lines joined, each ending in CR LF.
-inline std::string crlf(std::initializer_list<std::string_view> lines) {
-    std::string text;
-    for (std::string_view line : lines) {
-        text.append(line);
-        text += "\r\n";
-    }
-    return text;
-}
+using test::crlf;
 
 }  // namespace kesp::e2e

@@ -1,0 +1,32 @@
+// The daily-values reader and the completeness table on arbitrary files.
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "discard.h"
+#include "record/completeness.h"
+#include "record/daily_values.h"
+
+using kesp::Discard;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static auto grid = std::make_unique<kesp::DailyFlowGrid>();
+    grid->fill(kesp::MISSING_FLOW);
+    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
+    Discard discard;
+    std::ostream out(&discard);
+    std::istringstream none;
+    kesp::LineSource console(none, "the console");
+    kesp::Console c{console, out};
+    kesp::LineSource lines = kesp::LineSource::ofFile(file, "fuzz");
+    kesp::RecordYears years;
+    try {
+        if (kesp::readDailyValues(c, lines, *grid, years) == kesp::Outcome::Continue) {
+            kesp::CompletenessMarks marks;
+            kesp::printCompletenessTable(c, *grid, years.first, years.last, marks);
+        }
+    } catch (const kesp::InputError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+// Fixed-layout reads of arbitrary lines in the layouts of the station files and
+// the console, and the number conversions on their own.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "text/reading.h"
+#include "text/render.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    static const kesp::Layout layouts[] = {kesp::Layout("(A12, F8.0)"), kesp::Layout("(A12, F8.2)"),
+                                           kesp::Layout("(F8.0, F8.3, F2.1)"), kesp::Layout("(A5, A)")};
+    for (const kesp::Layout& layout : layouts) {
+        std::istringstream in(text);
+        kesp::LineSource source(in, "fuzz");
+        std::string name, rest;
+        float a = 0, b = 0, c = 0;
+        try {
+            if (layout.descriptors()[0].kind == kesp::Descriptor::Kind::Text) {
+                kesp::Target targets[] = {{name, 16}, {a}};
+                kesp::Target texts[] = {{name, 16}, {rest, 80}};
+                while (kesp::readFixedLayout(source, layout,
+                                             layout.descriptors()[1].kind == kesp::Descriptor::Kind::Real
+                                                 ? std::span<kesp::Target>(targets)
+                                                 : std::span<kesp::Target>(texts),
+                                             kesp::AtEndOfFile::Report) == kesp::ReadResult::Done) {
+                }
+            } else {
+                kesp::Target targets[] = {{a}, {b}, {c}};
+                while (kesp::readFixedLayout(source, layout, targets, kesp::AtEndOfFile::Report) ==
+                       kesp::ReadResult::Done) {
+                }
+            }
+        } catch (const kesp::InputError&) {
+        }
+    }
+    // Whatever number a field gives, it renders in every field width.
+    if (auto v = kesp::parseFixedReal(text.substr(0, 40), size % 4)) {
+        for (int w = 1; w < 20; ++w) (void)kesp::renderFixedReal(*v, w, w % 4);
+        (void)kesp::renderFreeFormReal(*v);
+    }
+    if (auto v = kesp::parseFreeFormInteger(text.substr(0, 40))) (void)kesp::renderInteger(*v, 12);
+    return 0;
+}
