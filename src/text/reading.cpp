@@ -86,18 +86,6 @@ std::optional<NumberParts> splitNumber(std::string_view s, ExponentStyle style) 
 // small for a float becomes zero of its sign.
 std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
     float zero = parts.negative ? -0.0f : 0.0f;
-    if (!parts.hasExponent && (parts.hasPoint || impliedDecimals == 0) && parts.fractionDigits.size() <= 10 &&
-        parts.integerDigits.size() + parts.fractionDigits.size() <= 7) {
-        // At most 7 digits and 10 decimals: the digits and the power of ten are both
-        // exact floats, so one division rounds correctly.
-        static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-        std::uint32_t n = 0;
-        for (char c : parts.integerDigits) n = n * 10 + static_cast<std::uint32_t>(c - '0');
-        for (char c : parts.fractionDigits) n = n * 10 + static_cast<std::uint32_t>(c - '0');
-        float value = static_cast<float>(n) / kPowersOfTen[parts.fractionDigits.size()];
-        return parts.negative ? -value : value;
-    }
     if (!parts.hasExponent && (parts.hasPoint || impliedDecimals == 0)) {
         // Plain digits with at most a point: converted as they stand.
         float value = 0.0f;
@@ -318,16 +306,6 @@ public:
         }
         if (quoted) return false;
         if (isInteger(t)) {
-            if (value.size() <= 4) {
-                // The usual short whole number, such as a year, month or day.
-                std::int32_t digits = 0;
-                size_t i = 0;
-                for (; i < value.size() && isDigit(value[i]); ++i) digits = digits * 10 + (value[i] - '0');
-                if (i == value.size() && i > 0) {
-                    setInteger(t, digits);
-                    return true;
-                }
-            }
             auto v = parseFreeFormInteger(value);
             if (!v) return false;
             setInteger(t, *v);
