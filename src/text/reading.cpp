@@ -458,6 +458,20 @@ struct CharacterClasses {
 constexpr CharacterClasses kStandardClasses(FreeFormSeparators::Standard);
 constexpr CharacterClasses kDataLineClasses(FreeFormSeparators::DataLine);
 
+// How many characters at the start of `a` and `b` are the same; compared eight at a time.
+size_t commonPrefixLength(std::string_view a, std::string_view b) {
+    const size_t limit = std::min(a.size(), b.size());
+    size_t same = 0;
+    for (; same + 8 <= limit; same += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + same, 8);
+        std::memcpy(&y, b.data() + same, 8);
+        if (x != y) break;
+    }
+    while (same < limit && a[same] == b[same]) ++same;
+    return same;
+}
+
 // Reads the value in quotes that begins at `pos` (at the quote) into `value`; a
 // doubled quote inside stands for one. Returns the position after the closing quote.
 size_t readQuoted(std::string_view line, size_t pos, std::string& value) {
@@ -499,10 +513,8 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
         size_t kept = 0;
         if (memo->valid_ && memo->values_.size() == targets.size()) {
             // The last point up to which this line is the line before.
-            const std::string& before = memo->line_;
-            for (kept = points.size(); kept > 0; --kept) {
-                const size_t position = points[kept - 1].position;
-                if (position <= line.size() && std::memcmp(before.data(), line.data(), position) == 0) break;
+            const size_t same = commonPrefixLength(memo->line_, line);
+            for (kept = points.size(); kept > 0 && points[kept - 1].position > same; --kept) {
             }
             if (kept > 0) {
                 const FreeFormMemo::Checkpoint& at = points[kept - 1];
