@@ -269,3 +269,91 @@ TEST(RealRecordWithIce, EndsWithTheLineOfTheFirstWordAndRunsOnceFixed) {
 
 }  // namespace
 }  // namespace kesp::e2e
+
+namespace kesp::e2e {
+namespace {
+
+// 1900 counts as a leap year: a record without 29 February 1900 has a break there.
+TEST(RealRecordBreak, APeriodOverTheMissingLeapDayOf1900EndsWithTheBreakBox) {
+    const fs::path data = sharedDir("data");
+    if (data.empty()) GTEST_SKIP() << "no ../shared/data beside the project";
+    WorkDir dir;
+    fs::copy_file(data / "frbroad.txt", dir.path() / "frbroad.txt");
+    auto run = runKesp(dir, "frbroad.txt\n1899\n1901\n\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.console.find("  1900   . X . . . . . . . . . .\r\n"), std::string::npos);
+    EXPECT_TRUE(run.console.ends_with(crlf({" END IN WHICH YEAR? ", " ***************************************",
+                                            " *** THERE IS A BREAK IN THE STREAM- ***",
+                                            " *** FLOW RECORD WITHIN THE PERIOD OF **",
+                                            " *** INTEREST.  PROGRAM TERMINATION. ***",
+                                            " ***************************************", "  ",
+                                            "  Click the \"enter\" key to terminate. "})));
+    EXPECT_EQ(dir.read("kespsum.txt"), "");
+}
+
+// The station dialogue on a real record with station files written here: the
+// index typed, the requirement raised after a refused answer, and the time limit.
+TEST(RealRecordStation, TheRequirementDialogueWithFilesWrittenByTheTest) {
+    const fs::path data = sharedDir("data");
+    if (data.empty()) GTEST_SKIP() << "no ../shared/data beside the project";
+    WorkDir dir;
+    fs::copy_file(data / "yahara.txt", dir.path() / "yahara.txt");
+    std::string header;
+    for (int i = 1; i <= 10; ++i) header += "header " + std::to_string(i) + "\r\n";
+    dir.write("station.txt", header + "Yahara.txt     100.0\r\nyahara.txt      73.9\r\n");
+    dir.write("index.txt", header);
+    auto run = runKesp(dir, "yahara.txt\n2000\n2001\nn\n12.5\nn\n5\n1\n\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string from = " READING FILE NAMED station.txt\r\n";
+    size_t at = run.console.find(from);
+    ASSERT_NE(at, std::string::npos);
+    const std::string expected = crlf({
+        " READING FILE NAMED station.txt",
+        " FILE NAME:yahara.txt      ",
+        " DRAINAGE AREA:   73.90000    ",
+        "  ",
+        " DO YOU WANT TO OBTAIN THE RECESSION INDEX ",
+        " FROM FILE index.txt?  ONLY ANSWER \"y\" IF ",
+        " THERE IS A LINE IN \"index.txt\" THAT GIVES",
+        " THE RECESSION INDEX FOR THIS STATION.",
+        "            (ENTER y OR n)                    ",
+        " ENTER RECESSION INDEX (DAYS/LOGQ):",
+        "  ",
+        " DO YOU WANT THE PROGRAM TO EXECUTE USING THE      ",
+        " DEFAULT VALUE FOR THE REQUIREMENT OF ANTECEDENT   ",
+        " RECESSION?                                        ",
+        "                (y or n)   ",
+        "  ",
+        "  ",
+        " BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION",
+        " IS THE FOLLOWING, IN DAYS ...............            3",
+        "  ",
+        " NOTE: AN INCREASE IN THIS VARIABLE CAN REDUCE THE ",
+        " INFLUENCE OF ERRORS DUE TO DIRECT SURFACE RUNOFF  ",
+        " BUT MAY ALSO INDUCE OTHER ERRORS BECAUSE THERE WILL",
+        " BE A REDUCTION IN THE NUMBER OF PEAKS THAT ARE     ",
+        " DETECTED. ",
+        "  ",
+        " ENTER THE NUMBER OF DAYS BY WHICH THE        ",
+        " REQUIREMENT OF ANTECEDENT RECESSION IS       ",
+        " TO BE INCREASED, OR SPECIFY ZERO IF YOU      ",
+        " WANT IT TO REMAIN UNCHANGED:                 ",
+        "              (ENTER 1, 2, 3, OR 0)           ",
+        " SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT",
+        " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      ",
+        // The critical time of 0.2144 x 12.5 = 2.68 days lies below the requirement of 4.
+        "  **********************************************",
+        "  THE REQUIREMENT OF ANTECEDENT RECESSION EXCEEDS",
+        "  THE TIME LIMIT FOR THE END OF RECESSION.  WILL ",
+        "  SET TIME LIMIT TO BE EQUAL TO THE REQUIREMENT ",
+        "  OF ANTECEDENT RECESSION.  RESULTS MAY BE      ",
+        "  QUESTIONABLE.                                 ",
+        "  **********************************************",
+        "  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION",
+    });
+    EXPECT_EQ(run.console.substr(at, expected.size()), expected);
+    EXPECT_NE(dir.read("kesppek.txt").find(" REQMT OF ANT. RECESSION :            4\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kesp::e2e
