@@ -49,7 +49,8 @@ void ResultFiles::close() {
     for (int i = 0; i < kCount; ++i) {
         std::FILE* f = handles_[i];
         handles_[i] = nullptr;
-        std::string text = content_[i].str();
+        std::string_view text = content_[i].view();
+        std::string ended;  // the text after a line end, when the summary file lacks one
         bool replace = i != kSummary && reportsWritten_;
         errno = 0;
         if (replace) {
@@ -57,9 +58,12 @@ void ResultFiles::close() {
             if (f == nullptr) throw OutputError(kNames[i], systemReason());
         } else if (i == kSummary && !text.empty()) {
             std::fseek(f, 0, SEEK_END);
-            if (!summaryEndsInLineEnd_ && std::ftell(f) > 0) text.insert(0, "\r\n");
+            if (!summaryEndsInLineEnd_ && std::ftell(f) > 0) {
+                ended = "\r\n" + std::string(text);
+                text = ended;
+            }
         } else {
-            text.clear();
+            text = {};
         }
         bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
         int reason = errno;

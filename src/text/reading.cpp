@@ -232,20 +232,24 @@ std::optional<float> parseFreeFormReal(std::string_view text) {
     return toFloat(*parts, 0);
 }
 
-std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
-    if (!text.empty() && text.size() <= 9) {
-        // Plain digits of a whole number well inside the 32-bit range.
-        std::int32_t value = 0;
-        bool digitsOnly = true;
-        for (char c : text) {
-            if (!isDigit(c)) {
-                digitsOnly = false;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (digitsOnly) return value;
+namespace {
+
+// Up to 9 plain digits: a whole number well inside the 32-bit range, as years,
+// months and days are written.
+inline std::optional<std::int32_t> plainWholeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::int32_t value = 0;
+    for (char c : text) {
+        if (!isDigit(c)) return std::nullopt;
+        value = value * 10 + (c - '0');
     }
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
+    if (auto plain = plainWholeNumber(text)) return plain;
     auto parts = splitNumber(text, ExponentStyle::FreeForm);
     if (!parts) return std::nullopt;
     if (!parts->hasPoint && !parts->hasExponent) {
@@ -306,7 +310,8 @@ public:
         }
         if (quoted) return false;
         if (isInteger(t)) {
-            auto v = parseFreeFormInteger(value);
+            auto v = plainWholeNumber(value);
+            if (!v) v = parseFreeFormInteger(value);
             if (!v) return false;
             setInteger(t, *v);
             return true;

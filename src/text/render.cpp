@@ -33,56 +33,32 @@ std::string_view nonFiniteWord(float value, int width) {
     return width >= 4 ? "-Inf" : "";
 }
 
-// The magnitude of a finite float rounded to `decimals` decimals, from its exact
-// value with ties to even, as digits with a point ("0.50", "123."). Returns the length.
-size_t fixedDigits(char* buffer, size_t capacity, float value, int decimals) {
+// The magnitude of a finite float times 10^decimals, rounded to a whole number from
+// its exact value with ties to even, when that is exact in 64-bit integers (below
+// 2^31 and at most 9 decimals); false otherwise.
+bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
     static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                                      100000, 1000000, 10000000, 100000000, 1000000000};
-    if (decimals <= 9 && bits < 0x4F000000u) {  // below 2^31: exact in 64-bit integers
-        // value = m * 2^e exactly; value * 10^d = m * 10^d * 2^e, rounded to a whole number.
-        const std::uint32_t biased = bits >> 23;
-        const std::uint64_t m = biased == 0 ? (bits & 0x7FFFFFu) : ((bits & 0x7FFFFFu) | 0x800000u);
-        const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-        const std::uint64_t scaled = m * kPowersOfTen[decimals];
-        std::uint64_t q;
-        if (e >= 0) {
-            q = scaled << e;
-        } else if (-e >= 64) {
-            q = 0;  // below half of the last decimal
-        } else {
-            const int shift = -e;
-            q = scaled >> shift;
-            const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-            const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-            if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-        }
-        // The decimal digits of q, last first.
-        char reversed[24];
-        size_t count = 0;
-        do {
-            reversed[count++] = static_cast<char>('0' + q % 10);
-            q /= 10;
-        } while (q != 0);
-        char digits[24];
-        for (size_t i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
-        size_t length = 0;
-        // At least one digit before the point.
-        size_t integerDigits = count > static_cast<size_t>(decimals) ? count - decimals : 0;
-        if (integerDigits == 0) buffer[length++] = '0';
-        for (size_t i = 0; i < integerDigits; ++i) buffer[length++] = digits[i];
-        buffer[length++] = '.';
-        for (int i = 0; i < decimals - static_cast<int>(count); ++i) buffer[length++] = '0';
-        for (size_t i = integerDigits; i < count; ++i) buffer[length++] = digits[i];
-        return length;
+    if (decimals < 0 || decimals > 9 || bits >= 0x4F000000u) return false;
+    // value = m * 2^e exactly, so value * 10^d = m * 10^d * 2^e.
+    const std::uint32_t biased = bits >> 23;
+    const std::uint64_t m = biased == 0 ? (bits & 0x7FFFFFu) : ((bits & 0x7FFFFFu) | 0x800000u);
+    const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+    const std::uint64_t product = m * kPowersOfTen[decimals];
+    if (e >= 0) {
+        scaled = product << e;
+    } else if (-e >= 64) {
+        scaled = 0;  // below half of the last decimal
+    } else {
+        const int shift = -e;
+        std::uint64_t q = product >> shift;
+        const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+        scaled = q;
     }
-    // Large values: the float widened to double is exact, and to_chars rounds the
-    // exact value to nearest with ties to even.
-    double magnitude = std::fabs(static_cast<double>(value));
-    auto result = std::to_chars(buffer, buffer + capacity - 1, magnitude, std::chars_format::fixed, decimals);
-    size_t length = static_cast<size_t>(result.ptr - buffer);
-    if (decimals == 0) buffer[length++] = '.';
-    return length;
+    return true;
 }
 
 void appendInteger(std::string& out, std::int64_t value, int width) {
@@ -106,32 +82,45 @@ void appendFixedReal(std::string& out, float value, int width, int decimals) {
         }
         return;
     }
-    char number[128];
-    size_t length = fixedDigits(number, sizeof number, value, decimals);
-    std::string_view digits(number, length);
-    bool allZero = true;
-    for (char c : digits) allZero = allZero && (c == '0' || c == '.');
-    bool negative = std::signbit(value) && !allZero;
+    // The digits, the point and the sign, built from the right.
+    char text[400];
+    char* const end = text + sizeof text;
+    char* begin = end;
+    bool zero = true;  // every digit is 0
+    std::uint64_t scaled = 0;
+    if (scaledMagnitude(value, decimals, scaled)) {
+        zero = scaled == 0;
+        for (int i = 0; i < decimals; ++i, scaled /= 10) *--begin = static_cast<char>('0' + scaled % 10);
+        *--begin = '.';
+        do {
+            *--begin = static_cast<char>('0' + scaled % 10);
+            scaled /= 10;
+        } while (scaled != 0);
+    } else {
+        // Beyond 2^31: the float widened to double is exact, and to_chars rounds the
+        // exact value to nearest with ties to even.
+        char digits[128];
+        auto result = std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
+                                    std::chars_format::fixed, decimals);
+        std::string_view number(digits, static_cast<size_t>(result.ptr - digits));
+        if (decimals == 0) *--begin = '.';
+        for (size_t i = number.size(); i > 0; --i) *--begin = number[i - 1];
+        zero = number.find_first_not_of("0.") == std::string_view::npos;
+    }
+    const bool negative = std::signbit(value) && !zero;
+    int length = static_cast<int>(end - begin) + (negative ? 1 : 0);
     // Without room for it, the 0 in front of the point of a value below 1 is left out.
-    if (static_cast<int>(length) + (negative ? 1 : 0) > width && length > 1 && digits[0] == '0' && digits[1] == '.')
-        digits.remove_prefix(1);
-    const int needed = static_cast<int>(digits.size()) + (negative ? 1 : 0);
-    if (needed > width) {
+    if (length > width && begin[0] == '0' && begin[1] == '.') {
+        ++begin;
+        --length;
+    }
+    if (length > width) {
         out.append(width, '*');
         return;
     }
-    char field[160];
-    if (width > static_cast<int>(sizeof field)) {
-        out.append(width - needed, ' ');
-        if (negative) out += '-';
-        out.append(digits);
-        return;
-    }
-    int at = 0;
-    for (; at < width - needed; ++at) field[at] = ' ';
-    if (negative) field[at++] = '-';
-    for (char c : digits) field[at++] = c;
-    out.append(field, static_cast<size_t>(width));
+    if (negative) *--begin = '-';
+    out.append(width - length, ' ');
+    out.append(begin, static_cast<size_t>(end - begin));
 }
 
 }  // namespace
