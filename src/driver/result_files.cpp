@@ -65,7 +65,7 @@ void ResultFiles::close() {
         } else {
             text = {};
         }
-        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
         int reason = errno;
         ok = (std::fclose(f) == 0) && ok;
         if (!ok) {
