@@ -226,12 +226,6 @@ std::int32_t truncateToInt(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<float> parseFreeFormReal(std::string_view text) {
-    auto parts = splitNumber(text, ExponentStyle::FreeForm);
-    if (!parts) return std::nullopt;
-    return toFloat(*parts, 0);
-}
-
 namespace {
 
 // Up to 9 plain digits: a whole number well inside the 32-bit range, as years,
@@ -246,7 +240,39 @@ inline std::optional<std::int32_t> plainWholeNumber(std::string_view text) {
     return value;
 }
 
+// A real as flows are usually written: digits with at most one point, at most 7
+// digits and 10 decimals. The digits and the power of ten are then exact floats,
+// so one division rounds correctly. Anything else goes the general way.
+inline std::optional<float> plainDecimal(std::string_view value) {
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                             1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    if (value.empty() || value.size() > 8) return std::nullopt;
+    std::uint32_t digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (char c : value) {
+        if (isDigit(c)) {
+            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+            ++count;
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || count > 7) return std::nullopt;
+    return static_cast<float>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
+}
+
 }  // namespace
+
+std::optional<float> parseFreeFormReal(std::string_view text) {
+    if (auto plain = plainDecimal(text)) return plain;
+    auto parts = splitNumber(text, ExponentStyle::FreeForm);
+    if (!parts) return std::nullopt;
+    return toFloat(*parts, 0);
+}
 
 std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
     if (auto plain = plainWholeNumber(text)) return plain;
@@ -344,32 +370,6 @@ public:
             case Target::Kind::Real: *t.real_ = value.real; break;
         }
         t.assigned_ = true;
-    }
-
-private:
-    // A flow as it is usually written, digits with at most one point and at most 7
-    // digits and 10 decimals: the digits and the power of ten are exact floats, so
-    // one division rounds correctly. Anything else goes the general way.
-    static std::optional<float> plainDecimal(std::string_view value) {
-        static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-        if (value.empty() || value.size() > 8) return std::nullopt;
-        std::uint32_t digits = 0;
-        int count = 0;
-        int decimals = -1;
-        for (char c : value) {
-            if (isDigit(c)) {
-                digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-                ++count;
-                if (decimals >= 0) ++decimals;
-            } else if (c == '.' && decimals < 0) {
-                decimals = 0;
-            } else {
-                return std::nullopt;
-            }
-        }
-        if (count == 0 || count > 7) return std::nullopt;
-        return static_cast<float>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
     }
 };
 
