@@ -1,15 +1,22 @@
 // Speed of kesp on a 120-year record (43,830 days with data, thousands of peaks):
 //   PlainLineRead  reads the daily-values file line by line and nothing else;
 //   WholeRun       a whole run in process: dialogue, reading, analysis, the five files;
+//   PlainLineReadProcess and WholeRunProcess: the same as programs of their own
+//                  (the baseline program and kesp with the answers on its input);
 //   Analysis       the day flags, peaks and recharge on the series alone.
-// Prints the ratio of a whole run to the plain line read at the end.
+// Prints the ratios of a whole run to the plain line read at the end.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
+#include <vector>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -78,6 +85,41 @@ void WholeRun(benchmark::State& state) {
     fs::current_path(previous);
 }
 
+// Runs a program with `input` on its standard input and its output discarded.
+int runProcess(const std::vector<std::string>& arguments, const fs::path& input, const fs::path& directory) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const fs::path previous = fs::current_path();
+    fs::current_path(directory);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+    return status;
+}
+
+void PlainLineReadProcess(benchmark::State& state) {
+    const Example& e = example();
+    for (auto _ : state) {
+        if (runProcess({KESP_LINE_READ, (e.dir / "Indian.txt").string()}, "/dev/null", e.dir) != 0)
+            state.SkipWithError("the line read failed");
+    }
+}
+
+void WholeRunProcess(benchmark::State& state) {
+    const Example& e = example();
+    for (auto _ : state) {
+        if (runProcess({KESP_BINARY}, e.dir / "answers.txt", e.dir) != 0) state.SkipWithError("the run failed");
+        fs::remove(e.dir / "kespsum.txt");
+    }
+}
+
 void Analysis(benchmark::State& state) {
     const Example& e = example();
     auto grid = std::make_unique<kesp::DailyFlowGrid>();
@@ -109,17 +151,28 @@ void Analysis(benchmark::State& state) {
 
 BENCHMARK(PlainLineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLineReadProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeRunProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(Analysis)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean time of every benchmark for the ratio.
+// Keeps the time of every benchmark for the ratios: the median of repetitions
+// where there are some, else the time of its one run.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[name] = run.GetAdjustedRealTime();
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
+                times[name] = run.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 }  // namespace
@@ -129,10 +182,14 @@ int main(int argc, char** argv) {
     example();
     Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
-    auto plain = recorder.times.find("PlainLineRead");
-    auto whole = recorder.times.find("WholeRun");
-    if (plain != recorder.times.end() && whole != recorder.times.end())
-        std::cout << "whole run / plain line read = " << whole->second / plain->second << "\n";
+    auto ratio = [&](const char* whole, const char* plain, const char* label) {
+        auto w = recorder.times.find(whole);
+        auto p = recorder.times.find(plain);
+        if (w != recorder.times.end() && p != recorder.times.end())
+            std::cout << label << ": whole run / plain line read = " << w->second / p->second << "\n";
+    };
+    ratio("WholeRun", "PlainLineRead", "in process");
+    ratio("WholeRunProcess", "PlainLineReadProcess", "as programs");
     fs::remove_all(example().dir);
     benchmark::Shutdown();
     return 0;
