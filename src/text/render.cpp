@@ -10,16 +10,15 @@ namespace kesp {
 
 namespace {
 
-std::string rightAligned(std::string_view text, int width) {
-    std::string field;
-    if (static_cast<int>(text.size()) < width) field.assign(width - text.size(), ' ');
-    field.append(text);
-    return field;
-}
-
 void appendRightAligned(std::string& out, std::string_view text, int width) {
     if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
     out.append(text);
+}
+
+std::string rightAligned(std::string_view text, int width) {
+    std::string field;
+    appendRightAligned(field, text, width);
+    return field;
 }
 
 // Words that stand for a non-finite real; empty when none fits in `width` columns.
