@@ -1,6 +1,7 @@
 // Running the real kesp binary in a fresh working directory.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
