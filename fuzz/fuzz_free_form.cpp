@@ -1,12 +1,14 @@
 // Free-form reads of arbitrary text into every kind of target; each line is also
-// read as a daily-values data line, with and without the memo of the line before,
-// and the two readings must agree.
+// read as a daily-values data line, by the quick read of the usual lines (which
+// knows the lines before) and by the general read of the line alone, and where
+// the quick read takes a line the two must agree.
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "record/daily_values.h"
 #include "text/reading.h"
 
 namespace {
@@ -19,13 +21,13 @@ struct Values {
     int outcome = 0;  // 0 done, 1 end of file, 2 input error
 };
 
-Values readLine(std::string_view text, kesp::FreeFormMemo* memo) {
+Values readLine(std::string_view text) {
     Values v;
     kesp::LineSource source(text, "fuzz", 1);
     kesp::Target targets[] = {{v.a, 5}, {v.b, 15}, {v.i}, {v.j}, {v.k}, {v.x}};
     try {
-        v.outcome = kesp::readFreeForm(source, targets, kesp::AtEndOfFile::Report, kesp::FreeFormSeparators::DataLine,
-                                       memo) == kesp::ReadResult::Done
+        v.outcome = kesp::readFreeForm(source, targets, kesp::AtEndOfFile::Report, kesp::FreeFormSeparators::DataLine) ==
+                              kesp::ReadResult::Done
                         ? 0
                         : 1;
     } catch (const kesp::InputError&) {
@@ -35,11 +37,21 @@ Values readLine(std::string_view text, kesp::FreeFormMemo* memo) {
     return v;
 }
 
-bool same(const Values& p, const Values& q) {
-    if (p.outcome != q.outcome) return false;
-    if (p.outcome == 2) return true;  // the values an error leaves behind do not matter
-    return p.a == q.a && p.b == q.b && p.i == q.i && p.j == q.j && p.k == q.k &&
-           std::memcmp(&p.x, &q.x, sizeof p.x) == 0 && std::memcmp(p.assigned, q.assigned, sizeof p.assigned) == 0;
+std::string padded(std::string_view text, std::size_t length) {
+    std::string out(text.substr(0, length));
+    out.resize(length, ' ');
+    return out;
+}
+
+// The quick read's values against the general read's.
+bool same(const kesp::PlainDataLine& quick, const Values& general) {
+    if (general.outcome != 0) return false;
+    for (int n = 0; n < 5; ++n)
+        if (!general.assigned[n]) return false;
+    if (quick.flowGiven != general.assigned[5]) return false;
+    if (quick.flowGiven && std::memcmp(&quick.flow, &general.x, sizeof quick.flow) != 0) return false;
+    return padded(quick.agency, 5) == general.a && padded(quick.site, 15) == general.b &&
+           quick.year == general.i && quick.month == general.j && quick.day == general.k;
 }
 
 }  // namespace
@@ -74,11 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each line as a data line, cut after 180 characters.
     std::istringstream in(text);
     kesp::LineSource lines(in, "fuzz");
-    kesp::FreeFormMemo memo;
     std::string_view line;
+    kesp::PlainDataLineReader reader;  // knows the lines before
     while (lines.nextLine(line)) {
         std::string_view cut = line.substr(0, 180);
-        if (!same(readLine(cut, &memo), readLine(cut, nullptr))) __builtin_trap();
+        kesp::PlainDataLine quick;
+        if (reader.read(cut, quick) && !same(quick, readLine(cut))) __builtin_trap();
     }
     return 0;
 }

@@ -1,4 +1,7 @@
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -213,6 +216,125 @@ TEST(ReadDailyValues, CrLfAndLfFilesReadAlike) {
     EXPECT_EQ(a->at(60, 1, 1), 2.5f);
     EXPECT_EQ(b->at(60, 1, 1), 2.5f);
     EXPECT_EQ(b->at(60, 1, 2), MISSING_FLOW);
+}
+
+// What the general free-form read of a data line gives, as the quick read reports it.
+struct DataLineRead {
+    std::string agency, site;
+    std::int32_t year = -1, month = -1, day = -1;
+    bool flowGiven = false;
+    float flow = -999.0f;
+    bool operator==(const DataLineRead& o) const {
+        return agency == o.agency && site == o.site && year == o.year && month == o.month && day == o.day &&
+               flowGiven == o.flowGiven && (!flowGiven || std::memcmp(&flow, &o.flow, sizeof flow) == 0);
+    }
+};
+
+std::optional<DataLineRead> generalRead(std::string_view line) {
+    DataLineRead v;
+    LineSource source(line, "river.rdb", 1);
+    Target targets[] = {{v.agency, 5}, {v.site, 15}, {v.year}, {v.month}, {v.day}, {v.flow}};
+    try {
+        if (readFreeForm(source, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) != ReadResult::Done)
+            return std::nullopt;
+    } catch (const InputError&) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (!targets[i].assigned()) return std::nullopt;
+    v.flowGiven = targets[5].assigned();
+    return v;
+}
+
+std::string padded(std::string_view text, std::size_t length) {
+    std::string out(text.substr(0, length));
+    out.resize(length, ' ');
+    return out;
+}
+
+DataLineRead asRead(const PlainDataLine& plain) {
+    return {padded(plain.agency, 5), padded(plain.site, 15), plain.year, plain.month, plain.day, plain.flowGiven,
+            plain.flow};
+}
+
+// The quick read takes the usual lines and gives what the general read gives;
+// every other line is left to the general read.
+TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"USGS\t03451500\t1991-10-01\t123\tA", true},
+        {"USGS\t03451500\t1991-10-01\t123", true},
+        {"USGS\t03451500\t1991-10-01\t0.05\tA:e", true},
+        {"USGS\t03451500\t1991-10-01\t\tA", true},           // an empty flow: null
+        {"USGS\t03451500\t1991-10-01\t-5\tA", true},         // the hyphen ends the day: null flow
+        {"USGS\t03451500\t1991-10-01\t12 A", true},           // a blank after the flow
+        {"USGS\t03451500\t1991-10-01\t12/", true},
+        {"USGS\t03451500\t1991-10-01\t1.5E3\tA", true},
+        {"USGS\t03451500\t1991-10-01\t123456789012\tA", true},  // beyond the plain digits
+        {"USGS,03451500,1991,10,01,7", true},
+        {"AGENCYLONG\tSITENUMBERLONGERTHAN15\t1991-10-01\t7", true},  // cut to 5 and 15
+        {"USGS\t03451500\t+1991-10-01\t7", true},
+        {"USGS\t03451500\t1991.5-10-01\t7", true},            // a year with a point is cut
+        {"USGS\t03451500\t1991-10-01\tIce\tA", false},       // not a number: the general read reports it
+        {"USGS\t03451500\t1991-10-01\t1.5e-3", false},        // "1.5e" is no number
+        {"USGS\t03451500\t1991-10-01", false},                 // a short line ends the record
+        {"USGS\t03451500\t1991-10-01\t", false},
+        {"USGS\t03451500\t1991-10", false},
+        {"", false},
+        {"USGS\t\t1991-10-01\t7", false},                     // a null site
+        {"USGS\t03451500\t1991--01\t7", false},               // a null month
+        {" USGS\t03451500\t1991-10-01\t7", false},            // a blank before a value
+        {"USGS \t03451500\t1991-10-01\t7", false},
+        {"'US-GS'\t03451500\t1991-10-01\t7", false},          // quotes
+        {"US'GS\t03451500\t1991-10-01\t7", false},
+        {"USGS\t03451500\t1991-10-01\t'7'", false},
+        {"USGS\t03451500\t1991-10-01\t7'", false},
+        {"2*USGS\t1991-10-01\t7", false},                      // a repetition
+        {"USGS\t03451500\t1991-10-01\t2*7", false},
+        {"USGS\t03451500\t1991-10-01\t7*", false},
+        {"USGS\t03451/500\t1991-10-01\t7", false},            // a slash ends the read
+        {"USGS\t03451500\t1991-10-01\t/", false},
+        {"USGS\t03451500\t1991-10-01\t 7", false},
+        {"USGS\t03451500\t1991-X0-01\t7", false},
+        {"USGS\t03451500\t1991-10-01\t99999999999999999999999999999999999999999", false},
+    };
+    for (const auto& [text, quick] : cases) {
+        PlainDataLineReader reader;
+        PlainDataLine plain;
+        const bool taken = reader.read(text, plain);
+        EXPECT_EQ(taken, quick) << text;
+        if (!taken) continue;
+        auto general = generalRead(text);
+        ASSERT_TRUE(general.has_value()) << text;
+        EXPECT_EQ(asRead(plain), *general) << text;
+    }
+}
+
+// A line read after another gives what it gives read first, whatever the two
+// lines share at their start.
+TEST(ReadPlainDataLine, TheLineBeforeChangesNothing) {
+    const char* lines[] = {
+        "USGS\t03451500\t1991-10-01\t123\tA", "USGS\t03451500\t1991-10-02\t5", "USGS\t03451500\t1991-10-0",
+        "USGS\t03451500\t1991-10-", "USGS\t03451500\t1991-10-03\t'7'", "USGS\t03451500\t1991-10-04\t\tA",
+        "USGS\t03451500\t1991-10-05\tIce", "USGS\t03451500\t1991-10-1.5\t8", "USGS\t03451500\t1991-11-01\t9",
+        "USGS\t03451500\t1991-1-01\t9", "USGS\t03451500\t1991-10", "USGS\t0345150\t1991-10-01\t9",
+        "USGS\t03451500\t1991-10-01", "XX\t1\t1950-01-01\t1", "XX\t1\t1950-01-02\t2",
+    };
+    std::string longStart = "USGS\t" + std::string(70, '3') + "\t1991-10-";
+    std::vector<std::string> all(std::begin(lines), std::end(lines));
+    all.push_back(longStart + "01\t4");
+    all.push_back(longStart + "02\t5");
+    for (const std::string& first : all) {
+        for (const std::string& second : all) {
+            PlainDataLineReader fresh, after;
+            PlainDataLine alone, next, ignored;
+            const bool takenAlone = fresh.read(second, alone);
+            after.read(first, ignored);
+            ASSERT_EQ(after.read(second, next), takenAlone) << first << " then " << second;
+            if (takenAlone) {
+                EXPECT_EQ(asRead(next), asRead(alone)) << first << " then " << second;
+            }
+        }
+    }
 }
 
 // A grid whose years first to last are complete, with the dates marked.

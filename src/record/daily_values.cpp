@@ -1,5 +1,7 @@
 #include "record/daily_values.h"
 
+#include <cstring>
+
 #include "text/input_file.h"
 #include "text/reading.h"
 #include "text/render.h"
@@ -14,7 +16,113 @@ bool validDate(std::int32_t year, std::int32_t month, std::int32_t day) {
     return hasYearSlot(year) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
+// What each character is to a data line of the usual shape.
+enum DataLineClass : unsigned char {
+    kPlain,      // part of a value
+    kSeparator,  // tab, hyphen or comma: ends a value
+    kStop,       // blank or slash: may follow the flow
+    kSpecial,    // star or quote: the line goes the general way
+};
+
+struct DataLineClasses {
+    DataLineClass of[256] = {};
+    constexpr DataLineClasses() {
+        for (unsigned char c : {'\t', '-', ','}) of[c] = kSeparator;
+        for (unsigned char c : {' ', '/'}) of[c] = kStop;
+        for (unsigned char c : {'*', '\'', '"'}) of[c] = kSpecial;
+    }
+    DataLineClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
+};
+constexpr DataLineClasses kClassOf;
+
+// The values of one data line, whichever way it was read.
+struct DataLineValues {
+    bool dateGiven = false;
+    std::int32_t year = 0, month = 0, day = 0;
+    float flow = MISSING_FLOW;
+};
+
 }  // namespace
+
+namespace {
+
+// A plain value at `p`, ended by a separator: true with `p` just after the
+// separator and the value's end in `valueEnd`.
+inline bool takeField(const char*& p, const char* end, const char*& valueEnd) {
+    const char* start = p;
+    while (p < end && kClassOf(*p) == kPlain) ++p;
+    if (p == start || p == end || kClassOf(*p) != kSeparator) return false;
+    valueEnd = p++;
+    return true;
+}
+
+inline bool wholeNumber(const char* start, const char* end, std::int32_t& value) {
+    const std::string_view text(start, static_cast<std::size_t>(end - start));
+    if (parsePlainWholeNumber(text, value)) return true;
+    const auto general = parseFreeFormInteger(text);
+    if (!general) return false;
+    value = *general;
+    return true;
+}
+
+}  // namespace
+
+bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    const bool sameStart = prefixLength_ > 0 && line.size() > prefixLength_ &&
+                           std::memcmp(begin, prefix_, prefixLength_) == 0;
+    std::int32_t year = year_, month = month_;
+    const char* ends[5];
+    if (sameStart) {
+        p += prefixLength_;
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (!takeField(p, end, ends[i])) return false;
+        if (!wholeNumber(ends[1] + 1, ends[2], year) || !wholeNumber(ends[2] + 1, ends[3], month)) return false;
+    }
+    const char* dayStart = p;
+    std::int32_t day;
+    if (!takeField(p, end, ends[4]) || !wholeNumber(dayStart, ends[4], day)) return false;
+    bool flowGiven = false;
+    float flow = 0.0f;
+    if (p == end || kClassOf(*p) != kSeparator) {
+        const char* start = p;
+        while (p < end && kClassOf(*p) == kPlain) ++p;
+        if (p == start || (p < end && kClassOf(*p) == kSpecial)) return false;
+        const std::string_view text(start, static_cast<std::size_t>(p - start));
+        if (!parsePlainDecimal(text, flow)) {
+            const auto value = parseFreeFormReal(text);
+            if (!value) return false;
+            flow = *value;
+        }
+        flowGiven = true;
+    }
+    if (!sameStart) {
+        // Keeps the start of this line through its month for the lines after it.
+        const std::size_t length = static_cast<std::size_t>(dayStart - begin);
+        agencyLength_ = static_cast<std::size_t>(ends[0] - begin);
+        siteStart_ = agencyLength_ + 1;
+        siteLength_ = static_cast<std::size_t>(ends[1] - begin) - siteStart_;
+        year_ = year;
+        month_ = month;
+        prefixLength_ = 0;
+        if (length <= sizeof prefix_) {
+            std::memcpy(prefix_, begin, length);
+            prefixLength_ = length;
+        }
+    }
+    const char* start = prefixLength_ > 0 ? prefix_ : begin;
+    values.agency = std::string_view(start, agencyLength_);
+    values.site = std::string_view(start + siteStart_, siteLength_);
+    values.year = year;
+    values.month = month;
+    values.day = day;
+    values.flowGiven = flowGiven;
+    values.flow = flow;
+    return true;
+}
 
 Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& grid, RecordYears& years) {
     // The column-heading line begins with "agency"; the line after it is skipped.
@@ -35,27 +143,33 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
     int skippedLines = 0;
     int recordEndLine = 0;  // file line of a blank or short line that ended the record
     LineSource lineSource(std::string_view(), source.name(), 0);
-    FreeFormMemo memo;  // consecutive lines repeat their agency, site, year and month
+    PlainDataLineReader quick;
+    PlainDataLine plain;
     while (source.nextLine(line)) {
         // The line cut after its 180th character; a shorter one counts as padded with
         // blanks, which read like the end of the line. Its tabs and hyphens separate
         // values like commas.
-        std::int32_t year = 0, month = 0, day = 0;
-        float flow = MISSING_FLOW;
-        Target targets[] = {{agency, 5}, {site, 15}, {year}, {month}, {day}, {flow}};
-        lineSource.resetText(line.substr(0, DATA_LINE_LENGTH), source.lineNumber());
-        if (readFreeForm(lineSource, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine, &memo) ==
-            ReadResult::EndOfFile) {
-            recordEndLine = source.lineNumber();
-            break;
+        const std::string_view text = line.substr(0, DATA_LINE_LENGTH);
+        DataLineValues v;
+        if (quick.read(text, plain)) {
+            v = {true, plain.year, plain.month, plain.day, plain.flowGiven ? plain.flow : MISSING_FLOW};
+        } else {
+            Target targets[] = {{agency, 5}, {site, 15}, {v.year}, {v.month}, {v.day}, {v.flow}};
+            lineSource.resetText(text, source.lineNumber());
+            if (readFreeForm(lineSource, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) ==
+                ReadResult::EndOfFile) {
+                recordEndLine = source.lineNumber();
+                break;
+            }
+            v.dateGiven = targets[2].assigned() && targets[3].assigned() && targets[4].assigned();
         }
-        bool dateGiven = targets[2].assigned() && targets[3].assigned() && targets[4].assigned();
-        if (!dateGiven || !validDate(year, month, day)) {
+        if (!v.dateGiven || !validDate(v.year, v.month, v.day)) {
             ++skippedLines;
             continue;
         }
+        const std::int32_t year = v.year;
         if (storedLines == 0) years.first = year;
-        grid.at(year - YEAR_SLOT_OFFSET, month, day) = flow;
+        grid.at(year - YEAR_SLOT_OFFSET, v.month, v.day) = v.flow;
         years.last = year;
         ++storedLines;
     }

@@ -12,6 +12,41 @@ namespace kesp {
 
 inline constexpr std::size_t DATA_LINE_LENGTH = 180;
 
+// The values of a data line of the usual shape, as a free-form read of the line
+// gives them.
+struct PlainDataLine {
+    std::string_view agency;  // as written, before padding or cutting
+    std::string_view site;
+    std::int32_t year = 0;
+    std::int32_t month = 0;
+    std::int32_t day = 0;
+    bool flowGiven = false;   // false: a null flow, the flow left as it was
+    float flow = 0.0f;
+};
+
+// Reads data lines of the usual shape: agency, site, year, month and day, each a
+// plain value (no blanks, quotes, stars or slashes) followed by one tab, hyphen
+// or comma, then the flow: a plain number, or nothing before the next tab, hyphen
+// or comma. `read` gives true with the values when the line has that shape, and
+// false for any other line, which the general free-form read then takes. Most
+// lines of a record take this way, which reads a line in one pass. The lines of a
+// record repeat their agency, site, year and month: the reader keeps the start of
+// the line before through its month, and a line that begins with the same
+// characters has the same four values.
+class PlainDataLineReader {
+public:
+    bool read(std::string_view line, PlainDataLine& values);
+
+private:
+    char prefix_[64];
+    std::size_t prefixLength_ = 0;  // 0: nothing kept
+    std::size_t agencyLength_ = 0;
+    std::size_t siteStart_ = 0;
+    std::size_t siteLength_ = 0;
+    std::int32_t year_ = 0;
+    std::int32_t month_ = 0;
+};
+
 struct RecordYears {
     std::int32_t first = 0;  // year of the first data line stored
     std::int32_t last = 0;   // year of the last data line stored

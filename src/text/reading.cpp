@@ -226,56 +226,17 @@ std::int32_t truncateToInt(double value) {
     return static_cast<std::int32_t>(value);
 }
 
-namespace {
-
-// Up to 9 plain digits: a whole number well inside the 32-bit range, as years,
-// months and days are written.
-inline std::optional<std::int32_t> plainWholeNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    std::int32_t value = 0;
-    for (char c : text) {
-        if (!isDigit(c)) return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// A real as flows are usually written: digits with at most one point, at most 7
-// digits and 10 decimals. The digits and the power of ten are then exact floats,
-// so one division rounds correctly. Anything else goes the general way.
-inline std::optional<float> plainDecimal(std::string_view value) {
-    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                             1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    if (value.empty() || value.size() > 8) return std::nullopt;
-    std::uint32_t digits = 0;
-    int count = 0;
-    int decimals = -1;
-    for (char c : value) {
-        if (isDigit(c)) {
-            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-            ++count;
-            if (decimals >= 0) ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (count == 0 || count > 7) return std::nullopt;
-    return static_cast<float>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
-}
-
-}  // namespace
-
 std::optional<float> parseFreeFormReal(std::string_view text) {
-    if (auto plain = plainDecimal(text)) return plain;
+    float plain;
+    if (parsePlainDecimal(text, plain)) return plain;
     auto parts = splitNumber(text, ExponentStyle::FreeForm);
     if (!parts) return std::nullopt;
     return toFloat(*parts, 0);
 }
 
 std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
-    if (auto plain = plainWholeNumber(text)) return plain;
+    std::int32_t plain;
+    if (parsePlainWholeNumber(text, plain)) return plain;
     auto parts = splitNumber(text, ExponentStyle::FreeForm);
     if (!parts) return std::nullopt;
     if (!parts->hasPoint && !parts->hasExponent) {
@@ -336,14 +297,9 @@ public:
         }
         if (quoted) return false;
         if (isInteger(t)) {
-            auto v = plainWholeNumber(value);
-            if (!v) v = parseFreeFormInteger(value);
+            auto v = parseFreeFormInteger(value);
             if (!v) return false;
             setInteger(t, *v);
-            return true;
-        }
-        if (auto fast = plainDecimal(value)) {
-            setReal(t, *fast);
             return true;
         }
         auto v = parseFreeFormReal(value);
@@ -352,25 +308,6 @@ public:
         return true;
     }
 
-    // What the read gave the target, for the memo of the line.
-    static void save(const Target& t, FreeFormMemo::Value& value) {
-        value.assigned = t.assigned_;
-        if (!t.assigned_) return;
-        switch (t.kind_) {
-            case Target::Kind::Text: value.text.assign(*t.text_); break;
-            case Target::Kind::Integer: value.integer = *t.integer_; break;
-            case Target::Kind::Real: value.real = *t.real_; break;
-        }
-    }
-    static void restore(Target& t, const FreeFormMemo::Value& value) {
-        if (!value.assigned) return;
-        switch (t.kind_) {
-            case Target::Kind::Text: t.text_->assign(value.text); break;
-            case Target::Kind::Integer: *t.integer_ = value.integer; break;
-            case Target::Kind::Real: *t.real_ = value.real; break;
-        }
-        t.assigned_ = true;
-    }
 };
 
 namespace {
@@ -463,20 +400,6 @@ struct CharacterClasses {
 constexpr CharacterClasses kStandardClasses(FreeFormSeparators::Standard);
 constexpr CharacterClasses kDataLineClasses(FreeFormSeparators::DataLine);
 
-// How many characters at the start of `a` and `b` are the same; compared eight at a time.
-size_t commonPrefixLength(std::string_view a, std::string_view b) {
-    const size_t limit = std::min(a.size(), b.size());
-    size_t same = 0;
-    for (; same + 8 <= limit; same += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a.data() + same, 8);
-        std::memcpy(&y, b.data() + same, 8);
-        if (x != y) break;
-    }
-    while (same < limit && a[same] == b[same]) ++same;
-    return same;
-}
-
 // Reads the value in quotes that begins at `pos` (at the quote) into `value`; a
 // doubled quote inside stands for one. Returns the position after the closing quote.
 size_t readQuoted(std::string_view line, size_t pos, std::string& value) {
@@ -499,54 +422,21 @@ size_t readQuoted(std::string_view line, size_t pos, std::string& value) {
 }  // namespace
 
 ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd,
-                        FreeFormSeparators separators, FreeFormMemo* memo) {
+                        FreeFormSeparators separators) {
     const CharacterClasses& classOf =
         separators == FreeFormSeparators::DataLine ? kDataLineClasses : kStandardClasses;
     std::string_view line;
-    if (!source.nextLine(line)) {
-        if (memo != nullptr) memo->valid_ = false;
-        return endOfFile(source, atEnd);
-    }
+    if (!source.nextLine(line)) return endOfFile(source, atEnd);
     const char* p = line.data();
     const char* end = p + line.size();
     size_t next = 0;
     bool separatorPending = false;  // a value was read and its separator not yet met
     std::string quoted;
-    size_t restored = 0;  // targets taken from the memo
-    if (memo != nullptr) {
-        std::vector<FreeFormMemo::Checkpoint>& points = memo->checkpoints_;
-        size_t kept = 0;
-        if (memo->valid_ && memo->values_.size() == targets.size()) {
-            // The last point up to which this line is the line before.
-            const size_t same = commonPrefixLength(memo->line_, line);
-            for (kept = points.size(); kept > 0 && points[kept - 1].position > same; --kept) {
-            }
-            if (kept > 0) {
-                const FreeFormMemo::Checkpoint& at = points[kept - 1];
-                for (size_t i = 0; i < at.target; ++i) TargetWriter::restore(targets[i], memo->values_[i]);
-                p = line.data() + at.position;
-                next = restored = at.target;
-            }
-        }
-        points.resize(kept);
-        memo->valid_ = false;
-    }
-    // At the end of a read that filled its targets or met a slash: the memo for the next line.
-    auto done = [&] {
-        if (memo != nullptr) {
-            memo->line_.assign(line.data(), static_cast<size_t>(p - line.data()));
-            memo->values_.resize(targets.size());
-            for (size_t i = restored; i < targets.size(); ++i) TargetWriter::save(targets[i], memo->values_[i]);
-            memo->valid_ = true;
-        }
-        return ReadResult::Done;
-    };
     while (next < targets.size()) {
         while (p < end && classOf(*p) == kBlank) ++p;
         if (p == end) {
             // The end of a line ends a value; reading goes on with the next line.
             if (!source.nextLine(line)) return endOfFile(source, atEnd);
-            if (memo != nullptr) throw std::logic_error("a memo is only for a source of one line");
             p = line.data();
             end = p + line.size();
             separatorPending = false;
@@ -560,10 +450,9 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
             } else {
                 ++next;  // a null value: the target keeps what it held
             }
-            if (memo != nullptr) memo->checkpoints_.push_back({static_cast<size_t>(p - line.data()), next});
             continue;
         }
-        if (kind == kSlash) return done();
+        if (kind == kSlash) return ReadResult::Done;
 
         std::string_view value;
         bool isQuoted = false;
@@ -611,7 +500,7 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
         }
         separatorPending = true;
     }
-    return done();
+    return ReadResult::Done;
 }
 
 }  // namespace kesp

@@ -104,38 +104,10 @@ enum class ReadResult { Done, EndOfFile };
 // that a date 1991-10-01 gives three values and two tabs in a row a null value.
 enum class FreeFormSeparators { Standard, DataLine };
 
-// What a free-form read of a line held in memory leaves for the next read at the
-// same place with the same targets: that line, the points after each comma where a
-// value ended, and what the targets received. When the next line begins with the
-// same characters up to such a point, the read takes the values before it as they
-// were and goes on from there: the daily-values file repeats its agency, site,
-// year and month on every line.
-class FreeFormMemo {
-private:
-    friend class TargetWriter;
-    friend ReadResult readFreeForm(LineSource&, std::span<Target>, AtEndOfFile, FreeFormSeparators, FreeFormMemo*);
-    struct Checkpoint {
-        std::size_t position;  // just after the comma
-        std::size_t target;    // the next target to fill
-    };
-    struct Value {
-        bool assigned = false;
-        std::string text;
-        std::int32_t integer = 0;
-        float real = 0.0f;
-    };
-    std::string line_;
-    std::vector<Checkpoint> checkpoints_;
-    std::vector<Value> values_;
-    bool valid_ = false;
-};
-
-
 ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<Target> targets,
                            AtEndOfFile atEnd = AtEndOfFile::Fatal);
-// `memo` may be given only for a source of one line held in memory.
 ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd = AtEndOfFile::Fatal,
-                        FreeFormSeparators separators = FreeFormSeparators::Standard, FreeFormMemo* memo = nullptr);
+                        FreeFormSeparators separators = FreeFormSeparators::Standard);
 
 // Equal after the shorter text is padded with blanks; case-sensitive.
 bool textEquals(std::string_view a, std::string_view b);
@@ -148,6 +120,46 @@ std::optional<float> parseFreeFormReal(std::string_view text);
 std::optional<std::int32_t> parseFreeFormInteger(std::string_view text);
 // A field of an Fw.d read, blanks included.
 std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals);
+
+// The quick forms of the two free-form conversions, for numbers as they are
+// usually written; false for anything else, which the conversions above take.
+// Up to 9 plain digits: a whole number well inside the 32-bit range, as years,
+// months and days are written.
+inline bool parsePlainWholeNumber(std::string_view text, std::int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    std::int32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+// A real as flows are usually written: digits with at most one point, at most 7
+// digits and 10 decimals. The digits and the power of ten are then exact floats,
+// so one division rounds correctly.
+inline bool parsePlainDecimal(std::string_view text, float& value) {
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    if (text.empty() || text.size() > 8) return false;
+    std::uint32_t digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+            ++count;
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 7) return false;
+    value = static_cast<float>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
+    return true;
+}
 
 // A real cut toward zero to a whole number, saturating at the 32-bit bounds.
 std::int32_t truncateToInt(double value);
