@@ -1,8 +1,10 @@
+#include <charconv>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,47 @@ TEST(ParseFreeFormReal, SignDigitsPointAndExponents) {
     EXPECT_TRUE(std::signbit(*parseFreeFormReal("-1e-50")));
     for (const char* bad : {"Ice", "", "+", ".", "1e", "1e+", "1.5+3", "inf", "nan", "0x10", "1,5", "--1", "1..2", "3.5e38"})
         EXPECT_FALSE(parseFreeFormReal(bad).has_value()) << bad;
+}
+
+// The quick number forms against the correctly rounded conversion, on every text
+// of up to 9 characters made of 0, 5, 9 and the point: each plain decimal of at
+// most 7 digits and 8 characters is taken with the nearest float, every other text
+// is left to the general conversion.
+TEST(ParsePlainNumbers, TakeExactlyThePlainNumbersWithTheirNearestValue) {
+    const char alphabet[] = {'0', '5', '9', '.'};
+    std::string text;
+    for (int length = 1; length <= 9; ++length) {
+        std::vector<int> at(length, 0);
+        for (;;) {
+            text.clear();
+            for (int i : at) text += alphabet[i];
+            const auto points = std::count(text.begin(), text.end(), '.');
+            const auto digits = static_cast<long>(text.size()) - points;
+            const bool plain = points <= 1 && digits >= 1 && digits <= 7 && text.size() <= 8;
+            float quick = -1.0f;
+            ASSERT_EQ(parsePlainDecimal(text, quick), plain) << text;
+            if (plain) {
+                float exact = 0.0f;
+                std::from_chars(text.data(), text.data() + text.size(), exact);
+                ASSERT_EQ(quick, exact) << text;
+            }
+            std::int32_t whole = -1;
+            const bool wholePlain = points == 0 && text.size() <= 9;
+            ASSERT_EQ(parsePlainWholeNumber(text, whole), wholePlain) << text;
+            if (wholePlain) {
+                ASSERT_EQ(whole, std::stol(text)) << text;
+            }
+            int i = length - 1;
+            while (i >= 0 && ++at[i] == 4) at[i--] = 0;
+            if (i < 0) break;
+        }
+    }
+    float unused = 0.0f;
+    std::int32_t unusedWhole = 0;
+    for (const char* other : {"", "+5", "-5", "5e1", "1 5", "12345678.", "9999999999"}) {
+        EXPECT_FALSE(parsePlainDecimal(other, unused)) << other;
+        EXPECT_FALSE(parsePlainWholeNumber(other, unusedWhole)) << other;
+    }
 }
 
 TEST(ReadFreeForm, TextsQuotedOrNotPaddedOrCut) {

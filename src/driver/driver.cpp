@@ -77,7 +77,8 @@ int commonEnding(Console& console, ResultFiles& files) {
 
 int runProgram(std::istream& in, std::ostream& out, std::ostream& errors) {
     try {
-        auto state = std::make_unique<RunState>();
+        // Built by its tables' own constructors, without zeroing 1.6 MB first.
+        std::unique_ptr<RunState> state(new RunState);
         ResultFiles files;
         LineSource consoleInput(in, "the console");
         Console console{consoleInput, out};

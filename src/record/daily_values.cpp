@@ -57,43 +57,69 @@ inline bool takeField(const char*& p, const char* end, const char*& valueEnd) {
 }
 
 inline bool wholeNumber(const char* start, const char* end, std::int32_t& value) {
-    const std::string_view text(start, static_cast<std::size_t>(end - start));
-    if (parsePlainWholeNumber(text, value)) return true;
-    const auto general = parseFreeFormInteger(text);
+    const auto general = parseFreeFormInteger(std::string_view(start, static_cast<std::size_t>(end - start)));
     if (!general) return false;
     value = *general;
     return true;
 }
 
+// A whole number ended by a separator at `p`: true with `p` just after the
+// separator. Plain digits are read at once, anything else as a plain value.
+inline bool takeWholeNumber(const char*& p, const char* end, std::int32_t& value) {
+    const char* stop = scanPlainWholeNumber(p, end, value);
+    if (stop != nullptr && stop < end && kClassOf(*stop) == kSeparator) {
+        p = stop + 1;
+        return true;
+    }
+    const char* start = p;
+    const char* valueEnd;
+    return takeField(p, end, valueEnd) && wholeNumber(start, valueEnd, value);
+}
+
 }  // namespace
+
+// Whether the line begins with the kept prefix; compared eight characters at a time.
+bool PlainDataLineReader::startsWithPrefix(const char* line) const {
+    std::uint64_t a, b;
+    if (prefixLength_ < 8) return std::memcmp(line, prefix_, prefixLength_) == 0;
+    for (std::size_t i = 0; i + 8 < prefixLength_; i += 8) {
+        std::memcpy(&a, line + i, 8);
+        std::memcpy(&b, prefix_ + i, 8);
+        if (a != b) return false;
+    }
+    // The last eight characters, which may overlap the words before.
+    std::memcpy(&a, line + prefixLength_ - 8, 8);
+    std::memcpy(&b, prefix_ + prefixLength_ - 8, 8);
+    return a == b;
+}
 
 bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
     const char* const begin = line.data();
     const char* const end = begin + line.size();
     const char* p = begin;
-    const bool sameStart = prefixLength_ > 0 && line.size() > prefixLength_ &&
-                           std::memcmp(begin, prefix_, prefixLength_) == 0;
+    const bool sameStart = prefixLength_ > 0 && line.size() > prefixLength_ && startsWithPrefix(begin);
     std::int32_t year = year_, month = month_;
-    const char* ends[5];
+    const char* agencyEnd = nullptr;
+    const char* siteEnd = nullptr;
     if (sameStart) {
         p += prefixLength_;
-    } else {
-        for (int i = 0; i < 4; ++i)
-            if (!takeField(p, end, ends[i])) return false;
-        if (!wholeNumber(ends[1] + 1, ends[2], year) || !wholeNumber(ends[2] + 1, ends[3], month)) return false;
+    } else if (!takeField(p, end, agencyEnd) || !takeField(p, end, siteEnd) || !takeWholeNumber(p, end, year) ||
+               !takeWholeNumber(p, end, month)) {
+        return false;
     }
-    const char* dayStart = p;
+    const char* const dayStart = p;
     std::int32_t day;
-    if (!takeField(p, end, ends[4]) || !wholeNumber(dayStart, ends[4], day)) return false;
+    if (!takeWholeNumber(p, end, day)) return false;
     bool flowGiven = false;
     float flow = 0.0f;
     if (p == end || kClassOf(*p) != kSeparator) {
-        const char* start = p;
-        while (p < end && kClassOf(*p) == kPlain) ++p;
-        if (p == start || (p < end && kClassOf(*p) == kSpecial)) return false;
-        const std::string_view text(start, static_cast<std::size_t>(p - start));
-        if (!parsePlainDecimal(text, flow)) {
-            const auto value = parseFreeFormReal(text);
+        const char* stop = scanPlainDecimal(p, end, flow);
+        if (stop == nullptr || (stop < end && kClassOf(*stop) != kSeparator && kClassOf(*stop) != kStop)) {
+            // Not plain digits: a plain value read the general way.
+            const char* start = p;
+            while (p < end && kClassOf(*p) == kPlain) ++p;
+            if (p == start || (p < end && kClassOf(*p) == kSpecial)) return false;
+            const auto value = parseFreeFormReal(std::string_view(start, static_cast<std::size_t>(p - start)));
             if (!value) return false;
             flow = *value;
         }
@@ -102,9 +128,9 @@ bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
     if (!sameStart) {
         // Keeps the start of this line through its month for the lines after it.
         const std::size_t length = static_cast<std::size_t>(dayStart - begin);
-        agencyLength_ = static_cast<std::size_t>(ends[0] - begin);
+        agencyLength_ = static_cast<std::size_t>(agencyEnd - begin);
         siteStart_ = agencyLength_ + 1;
-        siteLength_ = static_cast<std::size_t>(ends[1] - begin) - siteStart_;
+        siteLength_ = static_cast<std::size_t>(siteEnd - begin) - siteStart_;
         year_ = year;
         month_ = month;
         prefixLength_ = 0;

@@ -38,6 +38,7 @@ public:
     bool read(std::string_view line, PlainDataLine& values);
 
 private:
+    bool startsWithPrefix(const char* line) const;
     char prefix_[64];
     std::size_t prefixLength_ = 0;  // 0: nothing kept
     std::size_t agencyLength_ = 0;

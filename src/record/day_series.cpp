@@ -6,16 +6,20 @@
 
 namespace kesp {
 
-DaySeries::DaySeries() { clear(); }
+DaySeries::DaySeries() {
+    for (int i = 0; i <= DAY_SERIES_CAPACITY; ++i) {
+        yearSlot[i] = 0;
+        month[i] = 0;
+        day[i] = 0;
+    }
+    clear();
+}
 
 void DaySeries::clear() {
     count = 0;
     expectedCount = 0;
     for (int i = 0; i <= DAY_SERIES_CAPACITY; ++i) {
         flow[i] = MISSING_FLOW;
-        yearSlot[i] = 0;
-        month[i] = 0;
-        day[i] = 0;
         flag[i] = ' ';
     }
 }

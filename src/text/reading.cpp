@@ -227,7 +227,7 @@ std::int32_t truncateToInt(double value) {
 }
 
 std::optional<float> parseFreeFormReal(std::string_view text) {
-    float plain;
+    float plain = 0.0f;
     if (parsePlainDecimal(text, plain)) return plain;
     auto parts = splitNumber(text, ExponentStyle::FreeForm);
     if (!parts) return std::nullopt;
@@ -235,7 +235,7 @@ std::optional<float> parseFreeFormReal(std::string_view text) {
 }
 
 std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
-    std::int32_t plain;
+    std::int32_t plain = 0;
     if (parsePlainWholeNumber(text, plain)) return plain;
     auto parts = splitNumber(text, ExponentStyle::FreeForm);
     if (!parts) return std::nullopt;

@@ -123,42 +123,60 @@ std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals)
 
 // The quick forms of the two free-form conversions, for numbers as they are
 // usually written; false for anything else, which the conversions above take.
+// Each has a scanning form that reads such a number at the start of [p, end) and
+// gives the end of what it read, or nullptr when no such number is there.
+
 // Up to 9 plain digits: a whole number well inside the 32-bit range, as years,
 // months and days are written.
-inline bool parsePlainWholeNumber(std::string_view text, std::int32_t& value) {
-    if (text.empty() || text.size() > 9) return false;
-    std::int32_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
+inline const char* scanPlainWholeNumber(const char* p, const char* end, std::int32_t& value) {
+    const char* const start = p;
+    std::uint32_t v = 0;  // a tenth digit may wrap it; such a number is refused
+    for (; p < end && p - start < 10; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit > 9) break;
+        v = v * 10 + digit;
     }
-    value = v;
-    return true;
+    if (p == start || p - start > 9) return nullptr;
+    value = static_cast<std::int32_t>(v);
+    return p;
+}
+
+inline bool parsePlainWholeNumber(std::string_view text, std::int32_t& value) {
+    const char* end = text.data() + text.size();
+    return scanPlainWholeNumber(text.data(), end, value) == end && !text.empty();
 }
 
 // A real as flows are usually written: digits with at most one point, at most 7
-// digits and 10 decimals. The digits and the power of ten are then exact floats,
+// digits and 8 characters. The digits and the power of ten are then exact floats,
 // so one division rounds correctly.
-inline bool parsePlainDecimal(std::string_view text, float& value) {
-    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    if (text.empty() || text.size() > 8) return false;
+inline const char* scanPlainDecimal(const char* p, const char* end, float& value) {
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
+    const char* const start = p;
+    const char* const limit = end - p > 9 ? p + 9 : end;  // a ninth character refuses the number
     std::uint32_t digits = 0;
-    int count = 0;
-    int decimals = -1;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-            ++count;
-            if (decimals >= 0) ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
+    auto takeDigits = [&] {
+        for (; p < limit; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+            if (digit > 9) break;
+            digits = digits * 10 + digit;
         }
+    };
+    takeDigits();
+    const char* point = nullptr;
+    if (p < limit && *p == '.') {
+        point = p++;
+        takeDigits();
     }
-    if (count == 0 || count > 7) return false;
-    value = static_cast<float>(digits) / kPowersOfTen[decimals < 0 ? 0 : decimals];
-    return true;
+    const long length = p - start;
+    const long count = point != nullptr ? length - 1 : length;
+    if (count == 0 || count > 7 || length > 8) return nullptr;
+    value = static_cast<float>(digits) / kPowersOfTen[point != nullptr ? p - point - 1 : 0];
+    return p;
+}
+
+inline bool parsePlainDecimal(std::string_view text, float& value) {
+    const char* end = text.data() + text.size();
+    return scanPlainDecimal(text.data(), end, value) == end && !text.empty();
 }
 
 // A real cut toward zero to a whole number, saturating at the 32-bit bounds.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace kesp {
@@ -60,41 +61,141 @@ bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
     return true;
 }
 
-void appendInteger(std::string& out, std::int64_t value, int width) {
-    char digits[32];
-    auto result = std::to_chars(digits, digits + sizeof digits, value);
-    std::string_view text(digits, result.ptr - digits);
-    if (static_cast<int>(text.size()) > width) {
-        out.append(width, '*');
+// Builds a line in a buffer of its own and hands it to a string in large parts.
+// A field of at most kNarrow columns goes in place with copies of a fixed size,
+// which the compiler makes a few moves; anything wider by the string's append.
+class LineWriter {
+public:
+    static constexpr int kNarrow = 32;
+
+    explicit LineWriter(std::string& out) : out_(out) {}
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    // Where the next field of `width` <= kNarrow columns begins. kNarrow characters
+    // may be written there; those beyond the field are overwritten by what follows.
+    char* narrowField(int width) {
+        if (cursor_ + kNarrow > buffer_ + sizeof buffer_) flush();
+        char* at = cursor_;
+        cursor_ += width;
+        return at;
+    }
+    void append(std::string_view text) {
+        flush();
+        out_.append(text);
+    }
+    void append(int count, char c) {
+        flush();
+        out_.append(static_cast<size_t>(count), c);
+    }
+    // Hands what the buffer holds to the string; to be called when the line is done.
+    void flush() {
+        out_.append(buffer_, static_cast<size_t>(cursor_ - buffer_));
+        cursor_ = buffer_;
+    }
+
+private:
+    char buffer_[256];
+    char* cursor_ = buffer_;
+    std::string& out_;
+};
+
+void putRepeated(LineWriter& w, int width, char c) {
+    if (width <= LineWriter::kNarrow) {
+        std::memset(w.narrowField(width), c, LineWriter::kNarrow);
     } else {
-        appendRightAligned(out, text, width);
+        w.append(width, c);
     }
 }
 
-void appendFixedReal(std::string& out, float value, int width, int decimals) {
+// The text of one number, built from the right towards the front of the buffer,
+// with kNarrow blanks in front of where it may begin.
+class NumberText {
+public:
+    NumberText() { std::memset(end_ - LineWriter::kNarrow, ' ', LineWriter::kNarrow); }
+    void prepend(char c) { *--begin_ = c; }
+    // The last `count` decimal digits of `value`, leading zeros included; `value`
+    // keeps the digits in front of them. Two digits at a time.
+    void prependDigits(std::uint64_t& value, int count) {
+        for (; count >= 2; count -= 2) {
+            prependPair(static_cast<unsigned>(value % 100));
+            value /= 100;
+        }
+        if (count == 1) {
+            prepend(static_cast<char>('0' + value % 10));
+            value /= 10;
+        }
+    }
+    // Every digit of `value`: one at least.
+    void prependNumber(std::uint64_t value) {
+        for (; value >= 100; value /= 100) prependPair(static_cast<unsigned>(value % 100));
+        if (value >= 10) {
+            prependPair(static_cast<unsigned>(value));
+        } else {
+            prepend(static_cast<char>('0' + value));
+        }
+    }
+    void dropFirst() { ++begin_; }
+    const char* begin() const { return begin_; }
+    int length() const { return static_cast<int>(end_ - begin_); }
+
+    // The text right-aligned in a field of `width` columns, asterisks when it is longer.
+    void put(LineWriter& w, int width) const {
+        const int n = length();
+        if (n > width) {
+            putRepeated(w, width, '*');
+        } else if (width <= LineWriter::kNarrow) {
+            // The field is the last `width` characters before end_: blanks, then the text.
+            std::memcpy(w.narrowField(width), end_ - width, LineWriter::kNarrow);
+        } else {
+            w.append(width - n, ' ');
+            w.append(std::string_view(begin_, static_cast<size_t>(n)));
+        }
+    }
+
+private:
+    void prependPair(unsigned pair) {
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        begin_ -= 2;
+        std::memcpy(begin_, kPairs + 2 * pair, 2);
+    }
+
+    static constexpr int kRoom = 400;
+    char buffer_[kRoom + LineWriter::kNarrow];  // the text and a field's copy beyond it
+    char* const end_ = buffer_ + kRoom;
+    char* begin_ = end_;
+};
+
+void putInteger(LineWriter& w, std::int64_t value, int width) {
+    NumberText text;
+    text.prependNumber(value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
+    if (value < 0) text.prepend('-');
+    text.put(w, width);
+}
+
+void putFixedReal(LineWriter& w, float value, int width, int decimals) {
     if (!std::isfinite(value)) {
         std::string_view word = nonFiniteWord(value, width);
         if (word.empty()) {
-            out.append(width, '*');
+            putRepeated(w, width, '*');
         } else {
-            appendRightAligned(out, word, width);
+            w.append(width - static_cast<int>(word.size()), ' ');
+            w.append(word);
         }
         return;
     }
-    // The digits, the point and the sign, built from the right.
-    char text[400];
-    char* const end = text + sizeof text;
-    char* begin = end;
+    // The digits, the point and the sign.
+    NumberText text;
     bool zero = true;  // every digit is 0
     std::uint64_t scaled = 0;
     if (scaledMagnitude(value, decimals, scaled)) {
         zero = scaled == 0;
-        for (int i = 0; i < decimals; ++i, scaled /= 10) *--begin = static_cast<char>('0' + scaled % 10);
-        *--begin = '.';
-        do {
-            *--begin = static_cast<char>('0' + scaled % 10);
-            scaled /= 10;
-        } while (scaled != 0);
+        text.prependDigits(scaled, decimals);
+        text.prepend('.');
+        text.prependNumber(scaled);
     } else {
         // Beyond 2^31: the float widened to double is exact, and to_chars rounds the
         // exact value to nearest with ties to even.
@@ -102,24 +203,28 @@ void appendFixedReal(std::string& out, float value, int width, int decimals) {
         auto result = std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
                                     std::chars_format::fixed, decimals);
         std::string_view number(digits, static_cast<size_t>(result.ptr - digits));
-        if (decimals == 0) *--begin = '.';
-        for (size_t i = number.size(); i > 0; --i) *--begin = number[i - 1];
+        if (decimals == 0) text.prepend('.');
+        for (size_t i = number.size(); i > 0; --i) text.prepend(number[i - 1]);
         zero = number.find_first_not_of("0.") == std::string_view::npos;
     }
     const bool negative = std::signbit(value) && !zero;
-    int length = static_cast<int>(end - begin) + (negative ? 1 : 0);
     // Without room for it, the 0 in front of the point of a value below 1 is left out.
-    if (length > width && begin[0] == '0' && begin[1] == '.') {
-        ++begin;
-        --length;
-    }
-    if (length > width) {
-        out.append(width, '*');
-        return;
-    }
-    if (negative) *--begin = '-';
-    out.append(width - length, ' ');
-    out.append(begin, static_cast<size_t>(end - begin));
+    if (text.length() + (negative ? 1 : 0) > width && text.begin()[0] == '0' && text.begin()[1] == '.')
+        text.dropFirst();
+    if (negative) text.prepend('-');
+    text.put(w, width);
+}
+
+void appendInteger(std::string& out, std::int64_t value, int width) {
+    LineWriter w(out);
+    putInteger(w, value, width);
+    w.flush();
+}
+
+void appendFixedReal(std::string& out, float value, int width, int decimals) {
+    LineWriter w(out);
+    putFixedReal(w, value, width, decimals);
+    w.flush();
 }
 
 }  // namespace
@@ -216,9 +321,10 @@ std::string freeFormText(std::initializer_list<Item> items) {
     return text;
 }
 
-std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> items) {
-    std::string line;
-    line.reserve(128);
+namespace {
+
+void appendFixedLayout(std::string& line, const Layout& layout, std::initializer_list<Item> items) {
+    LineWriter w(line);
     const Item* next = items.begin();
     for (const Descriptor& d : layout.descriptors()) {
         if (d.takesItem()) {
@@ -230,36 +336,49 @@ std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> it
             if (!matches) throw std::logic_error("layout descriptor and item differ in kind");
             switch (d.kind) {
                 case Descriptor::Kind::Integer:
-                    appendInteger(line, item.integer(), d.width);
+                    putInteger(w, item.integer(), d.width);
                     break;
                 case Descriptor::Kind::Real:
-                    appendFixedReal(line, item.real(), d.width, d.decimals);
+                    putFixedReal(w, item.real(), d.width, d.decimals);
                     break;
                 default: {
                     std::string_view text = item.text();
                     if (d.width == 0) {
-                        line.append(text);
+                        w.append(text);
                     } else if (static_cast<int>(text.size()) >= d.width) {
-                        line.append(text.substr(0, d.width));
+                        w.append(text.substr(0, d.width));
                     } else {
-                        appendRightAligned(line, text, d.width);
+                        w.append(d.width - static_cast<int>(text.size()), ' ');
+                        w.append(text);
                     }
                 }
             }
         } else if (d.kind == Descriptor::Kind::Blanks) {
-            line.append(d.width, ' ');
+            putRepeated(w, d.width, ' ');
         } else {
-            line += d.literal;
+            w.append(d.literal);
         }
     }
-    line += LINE_END;
+    w.append(LINE_END);
+    w.flush();
+}
+
+}  // namespace
+
+std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> items) {
+    std::string line;
+    appendFixedLayout(line, layout, items);
     return line;
 }
 
 void writeFreeForm(std::ostream& out, std::initializer_list<Item> items) { out << freeFormText(items); }
 
 void writeFixedLayout(std::ostream& out, const Layout& layout, std::initializer_list<Item> items) {
-    out << fixedLayoutText(layout, items);
+    // One buffer for every line a thread writes, since tables write thousands of rows.
+    thread_local std::string line;
+    line.clear();
+    appendFixedLayout(line, layout, items);
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 }  // namespace kesp
