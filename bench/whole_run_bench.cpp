@@ -3,6 +3,7 @@
 //   WholeRun       a whole run in process: dialogue, reading, analysis, the five files;
 //   PlainLineReadProcess and WholeRunProcess: the same as programs of their own
 //                  (the baseline program and kesp with the answers on its input);
+//   ReadRecord     the daily-values file read into the grid, nothing else;
 //   Analysis       the day flags, peaks and recharge on the series alone.
 // Prints the ratios of a whole run to the plain line read at the end.
 #include <benchmark/benchmark.h>
@@ -120,6 +121,23 @@ void WholeRunProcess(benchmark::State& state) {
     }
 }
 
+void ReadRecord(benchmark::State& state) {
+    const Example& e = example();
+    auto grid = std::make_unique<kesp::DailyFlowGrid>();
+    Discard discard;
+    std::ostream nowhere(&discard);
+    std::istringstream none;
+    kesp::LineSource source(none, "none");
+    kesp::Console console{source, nowhere};
+    for (auto _ : state) {
+        std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
+        kesp::LineSource lines = kesp::LineSource::ofFile(file, "Indian.txt");
+        kesp::RecordYears years;
+        kesp::readDailyValues(console, lines, *grid, years);
+        benchmark::DoNotOptimize(years);
+    }
+}
+
 void Analysis(benchmark::State& state) {
     const Example& e = example();
     auto grid = std::make_unique<kesp::DailyFlowGrid>();
@@ -153,6 +171,7 @@ BENCHMARK(PlainLineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLineReadProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeRunProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(Analysis)->Unit(benchmark::kMillisecond);
 
 // Keeps the time of every benchmark for the ratios: the median of repetitions
@@ -178,7 +197,17 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // By default each benchmark is repeated, with the repetitions of all of them
+    // interleaved in random order, so that a slower or faster spell of the machine
+    // falls on the whole run and the line read alike; the ratios take the medians.
+    // Flags given on the command line come after these and win.
+    std::vector<char*> arguments(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=15";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.begin() + 1, {repetitions, interleaving, aggregates});
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     example();
     Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);

@@ -230,5 +230,54 @@ TEST(RenderFixedReal, AgreesWithTheExactConversionForManyFloats) {
     }
 }
 
+// A field as the rules give it, built from the exact conversion of the standard
+// library: the sign of a value that is not all zeros, the 0 in front of the point
+// left out when there is no room for it, asterisks when it does not fit.
+std::string referenceField(float value, int width, int decimals) {
+    char buffer[128];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)),
+                           std::chars_format::fixed, decimals);
+    std::string text(buffer, r.ptr);
+    const bool zero = text.find_first_not_of("0.") == std::string::npos;
+    if (decimals == 0) text += '.';
+    const bool negative = std::signbit(value) && !zero;
+    if (text.size() + negative > static_cast<size_t>(width) && text.compare(0, 2, "0.") == 0) text.erase(0, 1);
+    if (negative) text.insert(0, 1, '-');
+    if (text.size() > static_cast<size_t>(width)) return std::string(width, '*');
+    return std::string(width - text.size(), ' ') + text;
+}
+
+// Values of table size in fields of every narrow width and decimals, against the
+// rules: the short way of the tables and the general way must agree with them.
+TEST(RenderFixedReal, NarrowFieldsAgreeWithTheRulesForTableValues) {
+    std::uint32_t state = 987654321;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    std::vector<float> values;
+    for (int i = 0; i < 10000; ++i) {
+        // Exponents from 2^-16 to 2^27, both signs.
+        const std::uint32_t exponent = 111 + next() % 44;
+        values.push_back(std::bit_cast<float>((next() & 0x807FFFFFu) | (exponent << 23)));
+    }
+    for (float v : {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, -0.05f, 9.9995f, 99999999.0f, 9999999.0f, 1e-7f, -1e-7f})
+        values.push_back(v);
+    for (float v : values) {
+        for (int width = 1; width <= 18; ++width) {
+            for (int d = 0; d <= 9; ++d) {
+                ASSERT_EQ(renderFixedReal(v, width, d), referenceField(v, width, d))
+                    << v << " in F" << width << "." << d;
+            }
+        }
+    }
+    // In a row, where each field is written behind the one before.
+    const Layout row("(F7.3, F3.1, F9.2, F2.1, I3, F16.7)");
+    EXPECT_EQ(fixedLayoutText(row, {-1.5f, 0.25f, -12.125f, 0.5f, 7, 12345.678f}),
+              crlf({" -1.5000.2   -12.12.5  7   12345.6777344"}));
+}
+
 }  // namespace
 }  // namespace kesp

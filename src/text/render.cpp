@@ -36,10 +36,29 @@ std::string_view nonFiniteWord(float value, int width) {
 // The magnitude of a finite float times 10^decimals, rounded to a whole number from
 // its exact value with ties to even, when that is exact in 64-bit integers (below
 // 2^31 and at most 9 decimals); false otherwise.
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL,
+                                          10000000000000000000ULL};
+
 bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
-    static constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                                     100000, 1000000, 10000000, 100000000, 1000000000};
     if (decimals < 0 || decimals > 9 || bits >= 0x4F000000u) return false;
     // value = m * 2^e exactly, so value * 10^d = m * 10^d * 2^e.
     const std::uint32_t biased = bits >> 23;
@@ -55,7 +74,8 @@ bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
         std::uint64_t q = product >> shift;
         const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+        // Rounded up above the half, and at the half to the even neighbour.
+        q += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & q);
         scaled = q;
     }
     return true;
@@ -108,72 +128,119 @@ void putRepeated(LineWriter& w, int width, char c) {
     }
 }
 
-// The text of one number, built from the right towards the front of the buffer,
-// with kNarrow blanks in front of where it may begin.
-class NumberText {
-public:
-    NumberText() { std::memset(end_ - LineWriter::kNarrow, ' ', LineWriter::kNarrow); }
-    void prepend(char c) { *--begin_ = c; }
-    // The last `count` decimal digits of `value`, leading zeros included; `value`
-    // keeps the digits in front of them. Two digits at a time.
-    void prependDigits(std::uint64_t& value, int count) {
-        for (; count >= 2; count -= 2) {
-            prependPair(static_cast<unsigned>(value % 100));
-            value /= 100;
-        }
-        if (count == 1) {
-            prepend(static_cast<char>('0' + value % 10));
-            value /= 10;
-        }
-    }
-    // Every digit of `value`: one at least.
-    void prependNumber(std::uint64_t value) {
-        for (; value >= 100; value /= 100) prependPair(static_cast<unsigned>(value % 100));
-        if (value >= 10) {
-            prependPair(static_cast<unsigned>(value));
-        } else {
-            prepend(static_cast<char>('0' + value));
-        }
-    }
-    void dropFirst() { ++begin_; }
-    const char* begin() const { return begin_; }
-    int length() const { return static_cast<int>(end_ - begin_); }
+// How many decimal digits `value` has; one for zero.
+int digitCount(std::uint64_t value) {
+    int count = 1;
+    while (count < 20 && value >= kPowersOfTen[count]) ++count;
+    return count;
+}
 
-    // The text right-aligned in a field of `width` columns, asterisks when it is longer.
-    void put(LineWriter& w, int width) const {
-        const int n = length();
-        if (n > width) {
-            putRepeated(w, width, '*');
-        } else if (width <= LineWriter::kNarrow) {
-            // The field is the last `width` characters before end_: blanks, then the text.
-            std::memcpy(w.narrowField(width), end_ - width, LineWriter::kNarrow);
-        } else {
-            w.append(width - n, ' ');
-            w.append(std::string_view(begin_, static_cast<size_t>(n)));
-        }
+// Writes the last `count` decimal digits of `value` (leading zeros included) so
+// that they end at `end`, two at a time; returns where they begin. `value` keeps
+// the digits in front of them.
+char* writeDigits(char* end, std::uint64_t& value, int count) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    std::uint64_t v = value;  // a copy, which the characters written cannot alias
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * (v % 100), 2);
+        v /= 100;
     }
-
-private:
-    void prependPair(unsigned pair) {
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        begin_ -= 2;
-        std::memcpy(begin_, kPairs + 2 * pair, 2);
+    if (count == 1) {
+        *--end = static_cast<char>('0' + v % 10);
+        v /= 10;
     }
+    value = v;
+    return end;
+}
 
-    static constexpr int kRoom = 400;
-    char buffer_[kRoom + LineWriter::kNarrow];  // the text and a field's copy beyond it
-    char* const end_ = buffer_ + kRoom;
-    char* begin_ = end_;
-};
+// A number of `length` characters that its writer puts ending at a given point,
+// right-aligned in a field of `width` columns: in place for a narrow field, else
+// through a buffer of its own. Asterisks when it is longer than the field.
+template <typename Writer>
+void putNumber(LineWriter& w, int width, int length, Writer write) {
+    if (length > width) {
+        putRepeated(w, width, '*');
+    } else if (width <= LineWriter::kNarrow) {
+        char* at = w.narrowField(width);
+        std::memset(at, ' ', LineWriter::kNarrow);
+        write(at + width);
+    } else {
+        char text[512];
+        if (length > static_cast<int>(sizeof text)) throw std::logic_error("number too long for its buffer");
+        write(text + sizeof text);
+        w.append(width - length, ' ');
+        w.append(std::string_view(text + sizeof text - length, static_cast<size_t>(length)));
+    }
+}
 
 void putInteger(LineWriter& w, std::int64_t value, int width) {
-    NumberText text;
-    text.prependNumber(value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
-    if (value < 0) text.prepend('-');
-    text.put(w, width);
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const int digits = digitCount(magnitude);
+    putNumber(w, width, digits + (value < 0 ? 1 : 0), [&](char* end) {
+        std::uint64_t rest = magnitude;
+        char* begin = writeDigits(end, rest, digits);
+        if (value < 0) begin[-1] = '-';
+    });
+}
+
+// The eight decimal digits of `value` (below 10^8, leading zeros included) as
+// characters in the bytes of a word, the first digit in the lowest byte: the
+// halves, quarters and eighths are split at once in lanes of the word.
+std::uint64_t eightDigits(std::uint32_t value) {
+    const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);  // x / 100 below 10^4
+    const std::uint64_t quarters = hundreds | ((halves - 100 * hundreds) << 16);           // four lanes below 100
+    const std::uint64_t tens = ((quarters * 103) >> 10) & (0xFULL * 0x0001000100010001ULL); // x / 10 below 100
+    const std::uint64_t ones = quarters - 10 * tens;
+    return (tens | (ones << 8)) + 0x3030303030303030ULL;
+}
+
+// The lowest `count` bytes of a word (all of them from 8 on).
+std::uint64_t lowBytes(int count) { return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1; }
+
+// A real of at most 8 digits with 1 to 7 decimals in a field of 2 to 16 columns,
+// the common case of the tables, written with a few stores of whole words and no
+// branch on its digits. `scaled` is its magnitude times 10^decimals. False, with
+// nothing written, when the number is not of that kind or does not fit the field.
+bool putShortFixed(LineWriter& w, std::uint64_t scaled, bool negative, int width, int decimals) {
+    if (scaled >= 100000000 || decimals < 1 || decimals > 7 || width < 2 || width > 16) return false;
+    int allDigits = 1;
+    for (std::uint64_t power = 10; power <= 10000000; power *= 10) allDigits += scaled >= power ? 1 : 0;
+    const int wholeDigits = allDigits > decimals ? allDigits - decimals : 1;
+    const int before = 8 - decimals;          // characters of the word in front of the point
+    int blanks = before - wholeDigits;        // its leading zeros, which become blanks
+    int length = wholeDigits + 1 + decimals + (negative ? 1 : 0);
+    if (length > width && allDigits <= decimals) {
+        // Without room for it, the 0 in front of the point of a value below 1 is left out.
+        --length;
+        ++blanks;
+    }
+    if (length > width) return false;
+    // The nine characters that end the field: the digits with the point after the
+    // whole part, the leading zeros made blanks.
+    const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(scaled));
+    std::uint64_t first8 = (digits & lowBytes(before)) | (std::uint64_t{'.'} << (8 * before)) |
+                           ((digits << 8) & ~lowBytes(before + 1));
+    first8 = (first8 & ~lowBytes(blanks)) | (0x2020202020202020ULL & lowBytes(blanks));
+    const char last = static_cast<char>(digits >> 56);
+    char* at = w.narrowField(width);
+    if (width <= 8) {
+        // The last `width` of the nine characters; those cut off are blanks.
+        const std::uint64_t field = (first8 >> (8 * (9 - width))) | (std::uint64_t{static_cast<unsigned char>(last)}
+                                                                     << (8 * (width - 1)));
+        std::memcpy(at, &field, 8);
+    } else {
+        std::memset(at, ' ', 16);
+        std::memcpy(at + width - 9, &first8, 8);
+        at[width - 1] = last;
+    }
+    if (negative) at[width - 9 + blanks - 1] = '-';
+    return true;
 }
 
 void putFixedReal(LineWriter& w, float value, int width, int decimals) {
@@ -187,32 +254,46 @@ void putFixedReal(LineWriter& w, float value, int width, int decimals) {
         }
         return;
     }
-    // The digits, the point and the sign.
-    NumberText text;
-    bool zero = true;  // every digit is 0
     std::uint64_t scaled = 0;
     if (scaledMagnitude(value, decimals, scaled)) {
-        zero = scaled == 0;
-        text.prependDigits(scaled, decimals);
-        text.prepend('.');
-        text.prependNumber(scaled);
-    } else {
-        // Beyond 2^31: the float widened to double is exact, and to_chars rounds the
-        // exact value to nearest with ties to even.
-        char digits[128];
-        auto result = std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
-                                    std::chars_format::fixed, decimals);
-        std::string_view number(digits, static_cast<size_t>(result.ptr - digits));
-        if (decimals == 0) text.prepend('.');
-        for (size_t i = number.size(); i > 0; --i) text.prepend(number[i - 1]);
-        zero = number.find_first_not_of("0.") == std::string_view::npos;
+        if (putShortFixed(w, scaled, std::signbit(value) && scaled != 0, width, decimals)) return;
+        // The digits of the whole part: those of `scaled` in front of the decimals,
+        // or a single 0.
+        const int allDigits = digitCount(scaled);
+        const int wholeDigits = allDigits > decimals ? allDigits - decimals : 1;
+        const bool belowOne = scaled < kPowersOfTen[decimals];
+        const bool negative = std::signbit(value) && scaled != 0;
+        int length = wholeDigits + 1 + decimals + (negative ? 1 : 0);
+        // Without room for it, the 0 in front of the point of a value below 1 is left out.
+        const bool leadingZero = !(length > width && belowOne);
+        if (!leadingZero) --length;
+        putNumber(w, width, length, [&](char* end) {
+            std::uint64_t whole = scaled;
+            char* begin = writeDigits(end, whole, decimals);
+            *--begin = '.';
+            if (leadingZero) begin = writeDigits(begin, whole, wholeDigits);
+            if (negative) begin[-1] = '-';
+        });
+        return;
     }
-    const bool negative = std::signbit(value) && !zero;
-    // Without room for it, the 0 in front of the point of a value below 1 is left out.
-    if (text.length() + (negative ? 1 : 0) > width && text.begin()[0] == '0' && text.begin()[1] == '.')
-        text.dropFirst();
-    if (negative) text.prepend('-');
-    text.put(w, width);
+    // Beyond 2^31 or 9 decimals: the float widened to double is exact, and to_chars
+    // rounds the exact value to nearest with ties to even.
+    char digits[400];
+    auto result = std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
+                                std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) throw std::logic_error("real too long for its buffer");
+    std::string_view number(digits, static_cast<size_t>(result.ptr - digits));
+    const bool negative = std::signbit(value) && number.find_first_not_of("0.") != std::string_view::npos;
+    const bool point = decimals == 0;  // to_chars writes no point without decimals
+    const bool zeroThenPoint = number[0] == '0' && (number.size() > 1 ? number[1] == '.' : point);
+    if (zeroThenPoint && static_cast<int>(number.size()) + (point ? 1 : 0) + (negative ? 1 : 0) > width)
+        number.remove_prefix(1);
+    putNumber(w, width, static_cast<int>(number.size()) + (point ? 1 : 0) + (negative ? 1 : 0), [&](char* end) {
+        if (point) *--end = '.';
+        end -= number.size();
+        std::memcpy(end, number.data(), number.size());
+        if (negative) end[-1] = '-';
+    });
 }
 
 void appendInteger(std::string& out, std::int64_t value, int width) {
