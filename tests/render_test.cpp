@@ -249,7 +249,7 @@ std::string referenceField(float value, int width, int decimals) {
 
 // Values of table size in fields of every narrow width and decimals, against the
 // rules: the short way of the tables and the general way must agree with them.
-TEST(RenderFixedReal, NarrowFieldsAgreeWithTheRulesForTableValues) {
+TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
     std::uint32_t state = 987654321;
     auto next = [&] {
         state ^= state << 13;
@@ -271,6 +271,23 @@ TEST(RenderFixedReal, NarrowFieldsAgreeWithTheRulesForTableValues) {
                 ASSERT_EQ(renderFixedReal(v, width, d), referenceField(v, width, d))
                     << v << " in F" << width << "." << d;
             }
+        }
+    }
+    // Integers of every size in every narrow width.
+    std::vector<std::int64_t> integers = {0, -1, 9, -9, 10, 99999999, -99999999, 100000000, -100000000,
+                                          std::numeric_limits<std::int32_t>::min(),
+                                          std::numeric_limits<std::int32_t>::max()};
+    for (int i = 0; i < 3000; ++i) {
+        const auto magnitude = static_cast<std::int64_t>(next() >> (next() % 32));
+        integers.push_back(next() % 2 == 0 ? magnitude : -magnitude);
+    }
+    for (std::int64_t n : integers) {
+        const std::string digits = std::to_string(n);
+        for (int width = 1; width <= 18; ++width) {
+            const std::string expected = digits.size() > static_cast<size_t>(width)
+                                             ? std::string(width, '*')
+                                             : std::string(width - digits.size(), ' ') + digits;
+            ASSERT_EQ(renderInteger(n, width), expected) << n << " in I" << width;
         }
     }
     // In a row, where each field is written behind the one before.

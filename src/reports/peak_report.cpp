@@ -1,5 +1,7 @@
 #include "reports/peak_report.h"
 
+#include <string>
+
 #include "record/daily_flow_grid.h"
 #include "station/antecedent.h"
 #include "text/render.h"
@@ -20,13 +22,17 @@ void writePeakReport(std::ostream& file, const RunSettings& settings, const Peak
     writeFreeForm(file, {"CRITICAL TIME = ", criticalTime(settings.recessionIndex)});
     writeFreeForm(file, {"REQMT OF ANT. RECESSION : ", settings.antecedentRequirement});
     writeFreeForm(file, {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
+    // The rows go to the file together: thousands of them.
+    std::string rows;
+    rows.reserve(static_cast<std::size_t>(peaks.peakCount) * 96);
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
         auto day = static_cast<std::int32_t>(row.TP);
-        writeFixedLayout(file, peakRow,
-                         {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
-                          row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
+        appendFixedLayout(rows, peakRow,
+                          {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
+                           row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
     }
+    file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
 }
 
 }  // namespace kesp

@@ -177,17 +177,6 @@ void putNumber(LineWriter& w, int width, int length, Writer write) {
     }
 }
 
-void putInteger(LineWriter& w, std::int64_t value, int width) {
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    const int digits = digitCount(magnitude);
-    putNumber(w, width, digits + (value < 0 ? 1 : 0), [&](char* end) {
-        std::uint64_t rest = magnitude;
-        char* begin = writeDigits(end, rest, digits);
-        if (value < 0) begin[-1] = '-';
-    });
-}
-
 // The eight decimal digits of `value` (below 10^8, leading zeros included) as
 // characters in the bytes of a word, the first digit in the lowest byte: the
 // halves, quarters and eighths are split at once in lanes of the word.
@@ -203,14 +192,54 @@ std::uint64_t eightDigits(std::uint32_t value) {
 // The lowest `count` bytes of a word (all of them from 8 on).
 std::uint64_t lowBytes(int count) { return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1; }
 
+// How many digits a number below 10^8 has; one for zero. Counted without a branch.
+int shortDigitCount(std::uint32_t value) {
+    int count = 1;
+    for (std::uint32_t power = 10; power <= 10000000; power *= 10) count += value >= power ? 1 : 0;
+    return count;
+}
+
+// An integer of at most 8 digits in a field of 1 to 16 columns, the common case,
+// written like the short reals below; false, with nothing written, otherwise.
+bool putShortInteger(LineWriter& w, std::uint64_t magnitude, bool negative, int width) {
+    if (magnitude >= 100000000 || width < 1 || width > 16) return false;
+    const int allDigits = shortDigitCount(static_cast<std::uint32_t>(magnitude));
+    if (allDigits + (negative ? 1 : 0) > width) return false;
+    const int blanks = 8 - allDigits;  // leading zeros of the word, which become blanks
+    std::uint64_t word = eightDigits(static_cast<std::uint32_t>(magnitude));
+    word = (word & ~lowBytes(blanks)) | (0x2020202020202020ULL & lowBytes(blanks));
+    char* at = w.narrowField(width);
+    if (width <= 8) {
+        // The last `width` of the eight characters; those cut off are blanks.
+        const std::uint64_t field = word >> (8 * (8 - width));
+        std::memcpy(at, &field, 8);
+    } else {
+        std::memset(at, ' ', 16);
+        std::memcpy(at + width - 8, &word, 8);
+    }
+    if (negative) at[width - allDigits - 1] = '-';
+    return true;
+}
+
+void putInteger(LineWriter& w, std::int64_t value, int width) {
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    if (putShortInteger(w, magnitude, value < 0, width)) return;
+    const int digits = digitCount(magnitude);
+    putNumber(w, width, digits + (value < 0 ? 1 : 0), [&](char* end) {
+        std::uint64_t rest = magnitude;
+        char* begin = writeDigits(end, rest, digits);
+        if (value < 0) begin[-1] = '-';
+    });
+}
+
 // A real of at most 8 digits with 1 to 7 decimals in a field of 2 to 16 columns,
 // the common case of the tables, written with a few stores of whole words and no
 // branch on its digits. `scaled` is its magnitude times 10^decimals. False, with
 // nothing written, when the number is not of that kind or does not fit the field.
 bool putShortFixed(LineWriter& w, std::uint64_t scaled, bool negative, int width, int decimals) {
     if (scaled >= 100000000 || decimals < 1 || decimals > 7 || width < 2 || width > 16) return false;
-    int allDigits = 1;
-    for (std::uint64_t power = 10; power <= 10000000; power *= 10) allDigits += scaled >= power ? 1 : 0;
+    const int allDigits = shortDigitCount(static_cast<std::uint32_t>(scaled));
     const int wholeDigits = allDigits > decimals ? allDigits - decimals : 1;
     const int before = 8 - decimals;          // characters of the word in front of the point
     int blanks = before - wholeDigits;        // its leading zeros, which become blanks
@@ -402,8 +431,6 @@ std::string freeFormText(std::initializer_list<Item> items) {
     return text;
 }
 
-namespace {
-
 void appendFixedLayout(std::string& line, const Layout& layout, std::initializer_list<Item> items) {
     LineWriter w(line);
     const Item* next = items.begin();
@@ -443,8 +470,6 @@ void appendFixedLayout(std::string& line, const Layout& layout, std::initializer
     w.append(LINE_END);
     w.flush();
 }
-
-}  // namespace
 
 std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> items) {
     std::string line;

@@ -52,6 +52,8 @@ std::string renderFreeFormReal(float value);
 std::string freeFormText(std::initializer_list<Item> items);
 // The line (ending in CR LF) of one fixed-layout statement.
 std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> items);
+// The same line added at the end of `text`, for tables of many rows.
+void appendFixedLayout(std::string& text, const Layout& layout, std::initializer_list<Item> items);
 
 void writeFreeForm(std::ostream& out, std::initializer_list<Item> items);
 void writeFixedLayout(std::ostream& out, const Layout& layout, std::initializer_list<Item> items);
