@@ -275,6 +275,8 @@ TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
     }
     // Integers of every size in every narrow width.
     std::vector<std::int64_t> integers = {0, -1, 9, -9, 10, 99999999, -99999999, 100000000, -100000000,
+                                          1, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000,
+                                          9999999, 10000000, 15, 16, 63, 64, 127, 128, 1023, 1024,
                                           std::numeric_limits<std::int32_t>::min(),
                                           std::numeric_limits<std::int32_t>::max()};
     for (int i = 0; i < 3000; ++i) {

@@ -1,5 +1,7 @@
 #include "record/day_series.h"
 
+#include <algorithm>
+
 #include "driver/dialogue.h"
 #include "text/reading.h"
 #include "text/render.h"
@@ -93,12 +95,11 @@ void reportDayCounts(Console& console, const DaySeries& series) {
 
 void replaceZeroFlows(Console& console, DaySeries& series) {
     if (series.count == 0) return;
-    bool anyZero = false;
-    for (std::int32_t i = 1; i <= series.count; ++i) {
-        series.flag[i] = ' ';
-        if (series.flow[i] == 0.0f) anyZero = true;
-    }
-    if (!anyZero) return;
+    // Two plain passes, which the compiler turns into a fill and a vector search.
+    std::fill(series.flag + 1, series.flag + series.count + 1, ' ');
+    int zeros = 0;
+    for (std::int32_t i = 1; i <= series.count; ++i) zeros |= series.flow[i] == 0.0f ? 1 : 0;
+    if (zeros == 0) return;
     writeFreeForm(console.out, {"THE STREAMFLOW RECORD INCLUDES ZEROS.  THESE WILL"});
     writeFreeForm(console.out, {"BE SET EQUAL TO 0.01 CFS.  IS THIS OK?  (y or n) "});
     writeFreeForm(console.out, {" "});

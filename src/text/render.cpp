@@ -192,11 +192,12 @@ std::uint64_t eightDigits(std::uint32_t value) {
 // The lowest `count` bytes of a word (all of them from 8 on).
 std::uint64_t lowBytes(int count) { return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1; }
 
-// How many digits a number below 10^8 has; one for zero. Counted without a branch.
+// How many digits a number below 10^8 has; one for zero. Without a branch: the
+// bit length times log10(2) (1233 / 4096) is the count or one less.
 int shortDigitCount(std::uint32_t value) {
-    int count = 1;
-    for (std::uint32_t power = 10; power <= 10000000; power *= 10) count += value >= power ? 1 : 0;
-    return count;
+    const std::uint32_t v = value | 1;
+    const int below = (std::bit_width(v) * 1233) >> 12;
+    return below + (v >= kPowersOfTen[below] ? 1 : 0);
 }
 
 // An integer of at most 8 digits in a field of 1 to 16 columns, the common case,
