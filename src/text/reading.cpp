@@ -181,7 +181,7 @@ void LineSource::resetText(std::string_view text, int lineNumber) {
     lineNumber_ = lineNumber - 1;
 }
 
-bool LineSource::nextLine(std::string_view& line) {
+bool LineSource::takeLine(std::string_view& line) {
     switch (mode_) {
         case Mode::SingleLine:
             if (textTaken_) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -49,13 +50,29 @@ public:
     void resetText(std::string_view text, int lineNumber);
 
     // Takes the next line (without its line end); false when none is left.
-    bool nextLine(std::string_view& line);
+    bool nextLine(std::string_view& line) {
+        // A whole line of a file already in the block, the usual case, taken here.
+        if (mode_ == Mode::File && offset_ < filled_) {
+            const char* start = block_.get() + offset_;
+            const void* newline = std::memchr(start, '\n', filled_ - offset_);
+            if (newline != nullptr) {
+                std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+                offset_ += length + 1;
+                if (length > 0 && start[length - 1] == '\r') --length;
+                line = std::string_view(start, length);
+                ++lineNumber_;
+                return true;
+            }
+        }
+        return takeLine(line);
+    }
 
     const std::string& name() const { return name_; }
     int lineNumber() const { return lineNumber_; }
 
 private:
     enum class Mode { Stream, File, SingleLine };
+    bool takeLine(std::string_view& line);
     bool refill();
     LineSource(Mode mode, std::string name) : mode_(mode), name_(std::move(name)) {}
 
