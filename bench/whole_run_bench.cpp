@@ -203,9 +203,10 @@ int main(int argc, char** argv) {
     // Flags given on the command line come after these and win.
     std::vector<char*> arguments(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=15";
+    char minimumTime[] = "--benchmark_min_time=0.1";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, interleaving, aggregates});
+    arguments.insert(arguments.begin() + 1, {repetitions, minimumTime, interleaving, aggregates});
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     example();
