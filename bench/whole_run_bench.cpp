@@ -121,14 +121,20 @@ void WholeRunProcess(benchmark::State& state) {
     }
 }
 
+// A console that answers nothing and shows nothing.
+struct QuietConsole {
+    Discard discard;
+    std::ostream nowhere{&discard};
+    std::istringstream none;
+    kesp::LineSource source{none, "none"};
+    kesp::Console console{source, nowhere};
+};
+
 void ReadRecord(benchmark::State& state) {
     const Example& e = example();
     auto grid = std::make_unique<kesp::DailyFlowGrid>();
-    Discard discard;
-    std::ostream nowhere(&discard);
-    std::istringstream none;
-    kesp::LineSource source(none, "none");
-    kesp::Console console{source, nowhere};
+    QuietConsole quiet;
+    kesp::Console& console = quiet.console;
     for (auto _ : state) {
         std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
         kesp::LineSource lines = kesp::LineSource::ofFile(file, "Indian.txt");
@@ -142,11 +148,8 @@ void Analysis(benchmark::State& state) {
     const Example& e = example();
     auto grid = std::make_unique<kesp::DailyFlowGrid>();
     auto series = std::make_unique<kesp::DaySeries>();
-    Discard discard;
-    std::ostream nowhere(&discard);
-    std::istringstream none;
-    kesp::LineSource source(none, "none");
-    kesp::Console console{source, nowhere};
+    QuietConsole quiet;
+    kesp::Console& console = quiet.console;
     std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
     kesp::LineSource lines(file, "Indian.txt");
     kesp::RecordYears years;

@@ -201,14 +201,23 @@ namespace {
 
 // The decimal conversion against the exact, correctly rounded conversion of the
 // standard library, over floats of every magnitude and the ties between them.
+// A small xorshift generator: the same values on every machine.
+class Xorshift {
+public:
+    explicit Xorshift(std::uint32_t seed) : state_(seed) {}
+    std::uint32_t operator()() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
 TEST(RenderFixedReal, AgreesWithTheExactConversionForManyFloats) {
-    std::uint32_t state = 12345;
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    Xorshift next(12345);
     std::vector<float> values;
     for (int i = 0; i < 200000; ++i) {
         float v = std::bit_cast<float>(next() & 0x7FFFFFFFu);
@@ -250,13 +259,7 @@ std::string referenceField(float value, int width, int decimals) {
 // Values of table size in fields of every narrow width and decimals, against the
 // rules: the short way of the tables and the general way must agree with them.
 TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
-    std::uint32_t state = 987654321;
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    Xorshift next(987654321);
     std::vector<float> values;
     for (int i = 0; i < 10000; ++i) {
         // Exponents from 2^-16 to 2^27, both signs.
