@@ -11,12 +11,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <set>
 #include <vector>
 #include <memory>
 #include <sstream>
@@ -170,31 +170,38 @@ void Analysis(benchmark::State& state) {
     state.counters["peaks"] = peaks->peakCount;
 }
 
-BENCHMARK(PlainLineRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLineReadProcess)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeRunProcess)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadRecord)->Unit(benchmark::kMillisecond);
-BENCHMARK(Analysis)->Unit(benchmark::kMillisecond);
+// The fastest repetition, next to the median: the machine's noise only ever adds time.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
-// Keeps the time of every benchmark for the ratios: the median of repetitions
-// where there are some, else the time of its one run.
+BENCHMARK(PlainLineRead)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(PlainLineReadProcess)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(WholeRunProcess)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(ReadRecord)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(Analysis)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// Keeps the times of every benchmark for the ratios: the median and the fastest of
+// its repetitions where there are some, else the time of its one run for both.
 class Recorder : public benchmark::ConsoleReporter {
 public:
+    struct Times {
+        double median = 0;
+        double fastest = 0;
+    };
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name;
+            Times& t = times[run.run_name.function_name];
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                times[name] = run.GetAdjustedRealTime();
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
-                times[name] = run.GetAdjustedRealTime();
+                t.median = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+                t.fastest = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Iteration && t.median == 0) {
+                t.median = t.fastest = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
+    std::map<std::string, Times> times;
 };
 
 }  // namespace
@@ -202,7 +209,8 @@ public:
 int main(int argc, char** argv) {
     // By default each benchmark is repeated, with the repetitions of all of them
     // interleaved in random order, so that a slower or faster spell of the machine
-    // falls on the whole run and the line read alike; the ratios take the medians.
+    // falls on the whole run and the line read alike; the ratios are those of the
+    // medians and of the fastest repetitions.
     // Flags given on the command line come after these and win.
     std::vector<char*> arguments(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=15";
@@ -219,7 +227,8 @@ int main(int argc, char** argv) {
         auto w = recorder.times.find(whole);
         auto p = recorder.times.find(plain);
         if (w != recorder.times.end() && p != recorder.times.end())
-            std::cout << label << ": whole run / plain line read = " << w->second / p->second << "\n";
+            std::cout << label << ": whole run / plain line read = " << w->second.median / p->second.median
+                      << " (medians), " << w->second.fastest / p->second.fastest << " (fastest repetitions)\n";
     };
     ratio("WholeRun", "PlainLineRead", "in process");
     ratio("WholeRunProcess", "PlainLineReadProcess", "as programs");
