@@ -1,5 +1,6 @@
 #include "driver/result_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,43 @@ bool lastByteIsLineEnd(const char* name) {
 
 }  // namespace
 
+void GatheredText::newBlock() {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+    char* block = blocks_.back().get();
+    setp(block, block + kBlock);
+}
+
+GatheredText::int_type GatheredText::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    newBlock();
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+std::streamsize GatheredText::xsputn(const char* s, std::streamsize n) {
+    std::streamsize done = 0;
+    while (done < n) {
+        if (pptr() == epptr()) newBlock();
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize part = std::min(room, n - done);
+        std::memcpy(pptr(), s + done, static_cast<std::size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+    }
+    return n;
+}
+
+std::vector<std::string_view> GatheredText::parts() const {
+    std::vector<std::string_view> result;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const char* block = blocks_[b].get();
+        const std::size_t length = b + 1 < blocks_.size() ? kBlock : static_cast<std::size_t>(pptr() - block);
+        if (length > 0) result.emplace_back(block, length);
+    }
+    return result;
+}
+
 ResultFiles::~ResultFiles() {
     for (std::FILE*& f : handles_)
         if (f != nullptr) std::fclose(f);
@@ -49,23 +87,22 @@ void ResultFiles::close() {
     for (int i = 0; i < kCount; ++i) {
         std::FILE* f = handles_[i];
         handles_[i] = nullptr;
-        std::string_view text = content_[i].view();
-        std::string ended;  // the text after a line end, when the summary file lacks one
+        const GatheredText& text = content_[i].text;
+        std::vector<std::string_view> parts;
         bool replace = i != kSummary && reportsWritten_;
         errno = 0;
         if (replace) {
             f = std::freopen(kNames[i], "wb", f);
             if (f == nullptr) throw OutputError(kNames[i], systemReason());
+            parts = text.parts();
         } else if (i == kSummary && !text.empty()) {
             std::fseek(f, 0, SEEK_END);
-            if (!summaryEndsInLineEnd_ && std::ftell(f) > 0) {
-                ended = "\r\n" + std::string(text);
-                text = ended;
-            }
-        } else {
-            text = {};
+            // The line of earlier runs that lacks its line end is ended first.
+            if (!summaryEndsInLineEnd_ && std::ftell(f) > 0) parts.push_back("\r\n");
+            for (std::string_view part : text.parts()) parts.push_back(part);
         }
-        bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        bool ok = true;
+        for (std::string_view part : parts) ok = ok && std::fwrite(part.data(), 1, part.size(), f) == part.size();
         int reason = errno;
         ok = (std::fclose(f) == 0) && ok;
         if (!ok) {

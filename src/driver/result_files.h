@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdio>
-#include <sstream>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kesp {
 
@@ -15,6 +19,28 @@ namespace kesp {
 class OutputError : public std::runtime_error {
 public:
     OutputError(const std::string& file, const std::string& reason);
+};
+
+// Text gathered in memory in blocks of 64 KiB: it grows without moving what it
+// holds, and each byte is written to memory once.
+class GatheredText : public std::streambuf {
+public:
+    GatheredText() = default;
+    GatheredText(const GatheredText&) = delete;
+    GatheredText& operator=(const GatheredText&) = delete;
+
+    bool empty() const { return blocks_.empty() || (blocks_.size() == 1 && pptr() == pbase()); }
+    // The text, block by block, in order.
+    std::vector<std::string_view> parts() const;
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    void newBlock();
+    std::vector<std::unique_ptr<char[]>> blocks_;  // all full but the last
 };
 
 class ResultFiles {
@@ -28,11 +54,11 @@ public:
     // keeping the content of existing ones.
     void open();
 
-    std::ostream& summary() { return content_[kSummary]; }
-    std::ostream& peaks() { return content_[kPeaks]; }
-    std::ostream& monthly() { return content_[kMonthly]; }
-    std::ostream& quarterly() { return content_[kQuarterly]; }
-    std::ostream& waterYear() { return content_[kWaterYear]; }
+    std::ostream& summary() { return content_[kSummary].stream; }
+    std::ostream& peaks() { return content_[kPeaks].stream; }
+    std::ostream& monthly() { return content_[kMonthly].stream; }
+    std::ostream& quarterly() { return content_[kQuarterly].stream; }
+    std::ostream& waterYear() { return content_[kWaterYear].stream; }
 
     // The four report files hold this run's content and replace the old one.
     void markReportsWritten() { reportsWritten_ = true; }
@@ -45,7 +71,11 @@ private:
     static const char* const kNames[kCount];
 
     std::FILE* handles_[kCount] = {};
-    std::ostringstream content_[kCount];
+    struct Content {
+        GatheredText text;
+        std::ostream stream{&text};
+    };
+    Content content_[kCount];
     bool summaryEndsInLineEnd_ = true;
     bool reportsWritten_ = false;
 };

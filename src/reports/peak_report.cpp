@@ -22,17 +22,21 @@ void writePeakReport(std::ostream& file, const RunSettings& settings, const Peak
     writeFreeForm(file, {"CRITICAL TIME = ", criticalTime(settings.recessionIndex)});
     writeFreeForm(file, {"REQMT OF ANT. RECESSION : ", settings.antecedentRequirement});
     writeFreeForm(file, {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
-    // The rows go to the file together: thousands of them.
+    // The rows go to the file in blocks of about 64 KiB: there are thousands of them.
+    constexpr std::size_t kBlock = 1 << 16;
     std::string rows;
-    rows.reserve(static_cast<std::size_t>(peaks.peakCount) * 96);
+    rows.reserve(kBlock + 256);
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
         auto day = static_cast<std::int32_t>(row.TP);
         appendFixedLayout(rows, peakRow,
                           {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
                            row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
+        if (rows.size() >= kBlock || p == peaks.peakCount) {
+            file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+            rows.clear();
+        }
     }
-    file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
 }
 
 }  // namespace kesp
