@@ -4,7 +4,8 @@
 //   PlainLineReadProcess and WholeRunProcess: the same as programs of their own
 //                  (the baseline program and kesp with the answers on its input);
 //   ReadRecord     the daily-values file read into the grid, nothing else;
-//   Analysis       the day flags, peaks and recharge on the series alone.
+//   Analysis       the day flags, peaks and recharge on the series alone;
+//   PeakReport     the peak-by-peak file of that analysis, written to memory.
 // Prints the ratios of a whole run to the plain line read at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include "analysis/recharge.h"
 #include "driver/driver.h"
 #include "record/daily_values.h"
+#include "reports/peak_report.h"
 
 namespace fs = std::filesystem;
 
@@ -170,6 +172,33 @@ void Analysis(benchmark::State& state) {
     state.counters["peaks"] = peaks->peakCount;
 }
 
+// The peak-by-peak file of that analysis, written to memory.
+void PeakReport(benchmark::State& state) {
+    const Example& e = example();
+    auto grid = std::make_unique<kesp::DailyFlowGrid>();
+    auto series = std::make_unique<kesp::DaySeries>();
+    auto peaks = std::make_unique<kesp::PeakTable>();
+    QuietConsole quiet;
+    kesp::Console& console = quiet.console;
+    std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
+    kesp::LineSource lines(file, "Indian.txt");
+    kesp::RecordYears years;
+    kesp::readDailyValues(console, lines, *grid, years);
+    kesp::buildDaySeries(console, *grid, 1901, 2020, *series);
+    kesp::markAntecedentRecession(console, *series, 3);
+    std::int32_t firstAfter = 0;
+    kesp::locateFirstRecession(console, *series, *peaks, firstAfter);
+    kesp::locatePeaks(console, *series, 45.2f, 9, firstAfter, *peaks);
+    kesp::computePeakRecharge(*series, 45.2f, 55.4f, *peaks);
+    kesp::RunSettings settings;
+    settings.recessionIndex = 45.2f;
+    for (auto _ : state) {
+        Discard discard;
+        std::ostream out(&discard);
+        kesp::writePeakReport(out, settings, *peaks, *series);
+    }
+}
+
 // The fastest repetition, next to the median: the machine's noise only ever adds time.
 double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
@@ -179,6 +208,7 @@ BENCHMARK(PlainLineReadProcess)->Unit(benchmark::kMillisecond)->ComputeStatistic
 BENCHMARK(WholeRunProcess)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(ReadRecord)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(Analysis)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(PeakReport)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // Keeps the times of every benchmark for the ratios: the median and the fastest of
 // its repetitions where there are some, else the time of its one run for both.
