@@ -6,13 +6,15 @@
 //   ReadRecord     the daily-values file read into the grid, nothing else;
 //   Analysis       the day flags, peaks and recharge on the series alone;
 //   PeakReport     the peak-by-peak file of that analysis, written to memory.
-// Prints the ratios of a whole run to the plain line read at the end.
+// Prints the ratios of a whole run to the plain line read at the end, and in
+// process also the median ratio of pairs of the two taken one after the other.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,15 +64,26 @@ const Example& example() {
     return made;
 }
 
+// One plain line-by-line read of the record.
+std::size_t plainLineRead(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(in, line)) ++lines;
+    return lines;
+}
+
+// One whole run in process, in the example's directory; its summary line is removed.
+bool wholeRun(const Example& e, std::ostream& nowhere) {
+    std::istringstream answers(e.answers);
+    const int status = kesp::runProgram(answers, nowhere, std::cerr);
+    fs::remove("kespsum.txt");
+    return status == 0;
+}
+
 void PlainLineRead(benchmark::State& state) {
     const fs::path file = example().dir / "Indian.txt";
-    for (auto _ : state) {
-        std::ifstream in(file, std::ios::binary);
-        std::string line;
-        std::size_t lines = 0;
-        while (std::getline(in, line)) ++lines;
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(plainLineRead(file));
 }
 
 void WholeRun(benchmark::State& state) {
@@ -80,10 +93,7 @@ void WholeRun(benchmark::State& state) {
     Discard discard;
     std::ostream nowhere(&discard);
     for (auto _ : state) {
-        std::istringstream answers(e.answers);
-        int status = kesp::runProgram(answers, nowhere, std::cerr);
-        if (status != 0) state.SkipWithError("the run failed");
-        fs::remove("kespsum.txt");
+        if (!wholeRun(e, nowhere)) state.SkipWithError("the run failed");
     }
     fs::current_path(previous);
 }
@@ -234,6 +244,31 @@ public:
     std::map<std::string, Times> times;
 };
 
+// The median, over many pairs of a plain line read and a whole run taken one right
+// after the other, of the ratio of the two: a spell of a slower or faster machine
+// falls on both halves of a pair alike.
+double pairedRatio(int pairs) {
+    const Example& e = example();
+    const fs::path previous = fs::current_path();
+    fs::current_path(e.dir);
+    Discard discard;
+    std::ostream nowhere(&discard);
+    const fs::path file = e.dir / "Indian.txt";
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs + 3; ++i) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(plainLineRead(file));
+        const auto middle = Clock::now();
+        if (!wholeRun(e, nowhere)) return 0;
+        const auto end = Clock::now();
+        if (i >= 3) ratios.push_back(std::chrono::duration<double>(end - middle) / (middle - start));  // 3 to warm up
+    }
+    fs::current_path(previous);
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +296,9 @@ int main(int argc, char** argv) {
                       << " (medians), " << w->second.fastest / p->second.fastest << " (fastest repetitions)\n";
     };
     ratio("WholeRun", "PlainLineRead", "in process");
+    if (recorder.times.count("WholeRun") != 0 && recorder.times.count("PlainLineRead") != 0)
+        std::cout << "in process, paired: whole run / plain line read = " << pairedRatio(201)
+                  << " (median of 201 pairs taken one right after the other)\n";
     ratio("WholeRunProcess", "PlainLineReadProcess", "as programs");
     fs::remove_all(example().dir);
     benchmark::Shutdown();
