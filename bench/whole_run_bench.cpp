@@ -156,56 +156,52 @@ void ReadRecord(benchmark::State& state) {
     }
 }
 
-void Analysis(benchmark::State& state) {
-    const Example& e = example();
-    auto grid = std::make_unique<kesp::DailyFlowGrid>();
-    auto series = std::make_unique<kesp::DaySeries>();
+// The example's series of 1901 to 2020, zero flows made 0.01 cfs, ready for the analysis.
+struct ExampleSeries {
+    std::unique_ptr<kesp::DailyFlowGrid> grid = std::make_unique<kesp::DailyFlowGrid>();
+    std::unique_ptr<kesp::DaySeries> series = std::make_unique<kesp::DaySeries>();
+    std::unique_ptr<kesp::PeakTable> peaks = std::make_unique<kesp::PeakTable>();
     QuietConsole quiet;
-    kesp::Console& console = quiet.console;
-    std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
-    kesp::LineSource lines(file, "Indian.txt");
-    kesp::RecordYears years;
-    kesp::readDailyValues(console, lines, *grid, years);
-    kesp::buildDaySeries(console, *grid, 1901, 2020, *series);
-    for (int i = 1; i <= series->count; ++i)
-        if (series->flow[i] == 0.0f) series->flow[i] = 0.01f;
-    auto peaks = std::make_unique<kesp::PeakTable>();
-    for (auto _ : state) {
-        kesp::markAntecedentRecession(console, *series, 3);
-        std::int32_t firstAfter = 0;
-        kesp::locateFirstRecession(console, *series, *peaks, firstAfter);
-        kesp::locatePeaks(console, *series, 45.2f, 9, firstAfter, *peaks);
-        kesp::computePeakRecharge(*series, 45.2f, 55.4f, *peaks);
-        benchmark::DoNotOptimize(peaks->totalRecharge);
+
+    ExampleSeries() {
+        std::ifstream file(example().dir / "Indian.txt", std::ios::binary);
+        kesp::LineSource lines(file, "Indian.txt");
+        kesp::RecordYears years;
+        kesp::readDailyValues(quiet.console, lines, *grid, years);
+        kesp::buildDaySeries(quiet.console, *grid, 1901, 2020, *series);
+        for (int i = 1; i <= series->count; ++i)
+            if (series->flow[i] == 0.0f) series->flow[i] = 0.01f;
     }
-    state.counters["days"] = series->count;
-    state.counters["peaks"] = peaks->peakCount;
+    // The day flags, the peaks and their recharge.
+    void analyse() {
+        kesp::markAntecedentRecession(quiet.console, *series, 3);
+        std::int32_t firstAfter = 0;
+        kesp::locateFirstRecession(quiet.console, *series, *peaks, firstAfter);
+        kesp::locatePeaks(quiet.console, *series, 45.2f, 9, firstAfter, *peaks);
+        kesp::computePeakRecharge(*series, 45.2f, 55.4f, *peaks);
+    }
+};
+
+void Analysis(benchmark::State& state) {
+    ExampleSeries e;
+    for (auto _ : state) {
+        e.analyse();
+        benchmark::DoNotOptimize(e.peaks->totalRecharge);
+    }
+    state.counters["days"] = e.series->count;
+    state.counters["peaks"] = e.peaks->peakCount;
 }
 
 // The peak-by-peak file of that analysis, written to memory.
 void PeakReport(benchmark::State& state) {
-    const Example& e = example();
-    auto grid = std::make_unique<kesp::DailyFlowGrid>();
-    auto series = std::make_unique<kesp::DaySeries>();
-    auto peaks = std::make_unique<kesp::PeakTable>();
-    QuietConsole quiet;
-    kesp::Console& console = quiet.console;
-    std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
-    kesp::LineSource lines(file, "Indian.txt");
-    kesp::RecordYears years;
-    kesp::readDailyValues(console, lines, *grid, years);
-    kesp::buildDaySeries(console, *grid, 1901, 2020, *series);
-    kesp::markAntecedentRecession(console, *series, 3);
-    std::int32_t firstAfter = 0;
-    kesp::locateFirstRecession(console, *series, *peaks, firstAfter);
-    kesp::locatePeaks(console, *series, 45.2f, 9, firstAfter, *peaks);
-    kesp::computePeakRecharge(*series, 45.2f, 55.4f, *peaks);
+    ExampleSeries e;
+    e.analyse();
     kesp::RunSettings settings;
     settings.recessionIndex = 45.2f;
     for (auto _ : state) {
         Discard discard;
         std::ostream out(&discard);
-        kesp::writePeakReport(out, settings, *peaks, *series);
+        kesp::writePeakReport(out, settings, *e.peaks, *e.series);
     }
 }
 
