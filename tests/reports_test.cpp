@@ -7,6 +7,7 @@
 #include "reports/period_reports.h"
 #include "reports/summary_report.h"
 #include "reports/water_year_report.h"
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace kesp {
@@ -28,13 +29,7 @@ RunSettings settingsFor(const char* name, int start, int end) {
     return s;
 }
 
-const std::string kPeakHeader = crlf({
-    "  THIS IS FILE kesppek.txt: PEAK BY PEAK CALCULATIONS OF PROGRAM kesp.",
-    "  ",
-    "  NOTE: RESULTS AT THIS SMALL TIME SCALE ARE FOR SCREENING PURPOSES ",
-    "  AND SHOULD NOT BE REPORTED OR USED QUANTITATIVELY. USE FILES     ",
-    "  OUTKESP.SUM OR OUTKESP.QRT INSTEAD. ",
-    "  ",
+const std::string kPeakHeader = test::kPeakFileNotice + crlf({
     " INPUT FILE = Indian.txt      ",
     " TIME PERIOD =         1950        1960",
     " K =   45.00000    ",

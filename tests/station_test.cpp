@@ -6,6 +6,7 @@
 #include "station/antecedent.h"
 #include "station/recession_index.h"
 #include "station/station_file.h"
+#include "expected_texts.h"
 #include "test_support.h"
 
 namespace kesp {
@@ -141,11 +142,7 @@ TEST(ComputeRecessionTimeLimit, TheWholePartOfTheProductInDouble) {
 }
 
 TEST(ChooseRecessionIndex, FromTheFileOnEveryAnswerButALowerCaseN) {
-    const std::string question = crlf({" DO YOU WANT TO OBTAIN THE RECESSION INDEX ",
-                                       " FROM FILE index.txt?  ONLY ANSWER \"y\" IF ",
-                                       " THERE IS A LINE IN \"index.txt\" THAT GIVES",
-                                       " THE RECESSION INDEX FOR THIS STATION.",
-                                       "            (ENTER y OR n)                    "});
+    const std::string& question = test::kRecessionIndexQuestion;
     RunSettings settings;
     ScriptedConsole typed("n\n45.2\n");
     EXPECT_EQ(chooseRecessionIndex(typed.console, settings), Outcome::Continue);

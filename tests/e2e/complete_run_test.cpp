@@ -5,6 +5,7 @@
 #include <iomanip>
 
 #include "e2e/e2e_support.h"
+#include "expected_texts.h"
 
 namespace kesp::e2e {
 namespace {
@@ -73,11 +74,9 @@ std::string expectedConsole(const char* counts) {
                " FILE NAME:example.txt     ",
                " DRAINAGE AREA:   50.00000    ",
                "  ",
-               " DO YOU WANT TO OBTAIN THE RECESSION INDEX ",
-               " FROM FILE index.txt?  ONLY ANSWER \"y\" IF ",
-               " THERE IS A LINE IN \"index.txt\" THAT GIVES",
-               " THE RECESSION INDEX FOR THIS STATION.",
-               "            (ENTER y OR n)                    ",
+           }) +
+           test::kRecessionIndexQuestion +
+           crlf({
                " READING FILE index.txt FOR RECESSION",
                " INDEX.",
                " RECESSION INDEX TO BE USED (DAYS/LOG Q) =    40.00000    ",
@@ -103,13 +102,7 @@ std::string expectedConsole(const char* counts) {
 }
 
 std::string expectedPeaks(const char* endYear) {
-    return crlf({
-        "  THIS IS FILE kesppek.txt: PEAK BY PEAK CALCULATIONS OF PROGRAM kesp.",
-        "  ",
-        "  NOTE: RESULTS AT THIS SMALL TIME SCALE ARE FOR SCREENING PURPOSES ",
-        "  AND SHOULD NOT BE REPORTED OR USED QUANTITATIVELY. USE FILES     ",
-        "  OUTKESP.SUM OR OUTKESP.QRT INSTEAD. ",
-        "  ",
+    return test::kPeakFileNotice + crlf({
         " INPUT FILE = example.txt     ",
         std::string(" TIME PERIOD =         1990        ") + endYear,
         " K =   40.00000    ",

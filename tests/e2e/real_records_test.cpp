@@ -7,6 +7,7 @@
 #include <map>
 
 #include "e2e/e2e_support.h"
+#include "expected_texts.h"
 
 namespace kesp::e2e {
 namespace {
@@ -312,11 +313,7 @@ TEST(RealRecordStation, TheRequirementDialogueWithFilesWrittenByTheTest) {
         " FILE NAME:yahara.txt      ",
         " DRAINAGE AREA:   73.90000    ",
         "  ",
-        " DO YOU WANT TO OBTAIN THE RECESSION INDEX ",
-        " FROM FILE index.txt?  ONLY ANSWER \"y\" IF ",
-        " THERE IS A LINE IN \"index.txt\" THAT GIVES",
-        " THE RECESSION INDEX FOR THIS STATION.",
-        "            (ENTER y OR n)                    ",
+    }) + test::kRecessionIndexQuestion + crlf({
         " ENTER RECESSION INDEX (DAYS/LOGQ):",
         "  ",
         " DO YOU WANT THE PROGRAM TO EXECUTE USING THE      ",
