@@ -223,7 +223,9 @@ TEST(SumMonthlyRecharge, CreditsThePeakMonthAndMarksIncompleteMonths) {
     marks.at(90, 7) = 'X';  // a marked month outside the period
     auto monthly = std::make_unique<MonthlyRecharge>();
     monthly->at(50, 5) = 3.0f;  // whatever it held before is cleared
-    sumMonthlyRecharge(*peaks, *series, marks, *monthly);
+    auto grid = std::make_unique<DailyFlowGrid>();
+    // The period is the record: no month outside it to mark.
+    sumMonthlyRecharge(*peaks, *series, marks, *grid, {1990, 1991}, 1990, 1991, *monthly);
     EXPECT_EQ(monthly->at(100, 1), 0.25f + 0.5f + 0.125f);
     EXPECT_EQ(monthly->at(100, 2), -0.03f);
     EXPECT_EQ(monthly->at(100, 3), INCOMPLETE_MONTH_VALUE);
@@ -231,6 +233,52 @@ TEST(SumMonthlyRecharge, CreditsThePeakMonthAndMarksIncompleteMonths) {
     EXPECT_EQ(monthly->at(90, 7), INCOMPLETE_MONTH_VALUE);
     EXPECT_EQ(monthly->at(50, 5), 0.0f);
     EXPECT_EQ(monthly->at(100, 4), 0.0f);
+}
+
+// The years of the period that the completeness table does not show: a month with
+// a day missing among its real dates is incomplete, one with every day is not.
+TEST(SumMonthlyRecharge, MonthsOfThePeriodOutsideTheRecordYears) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    auto fillMonth = [&](int year, int month) {
+        for (int day = 1; day <= daysInMonth(year, month); ++day) grid->at(year - YEAR_SLOT_OFFSET, month, day) = 5.0f;
+    };
+    // Record 1995-1996; the file also holds all of March 1993 and February 1900
+    // with its 29th, and all of June 1998 but its 30th.
+    for (int month = 1; month <= 12; ++month) fillMonth(1995, month), fillMonth(1996, month);
+    fillMonth(1993, 3);
+    fillMonth(1900, 2);
+    fillMonth(1998, 6);
+    grid->at(1998 - YEAR_SLOT_OFFSET, 6, 30) = MISSING_FLOW;
+    markNonexistentDays(*grid, 1995, 1996);
+    const CompletenessMarks marks;  // the marks step is tested above
+    const auto series = seriesOf({1.0f});
+    const auto none = std::make_unique<PeakTable>();
+    struct Case {
+        const char* what;
+        RecordYears record;
+        int startYear, endYear;
+        std::vector<std::pair<int, int>> complete;  // (year, month) not marked
+        std::vector<std::pair<int, int>> marked;
+    };
+    const Case cases[] = {
+        {"before the record", {1995, 1996}, 1992, 1996, {{1993, 3}, {1995, 1}}, {{1992, 1}, {1993, 2}, {1994, 12}}},
+        {"after the record", {1995, 1996}, 1995, 1999, {{1996, 12}}, {{1997, 1}, {1998, 6}, {1999, 12}}},
+        {"February 1900 has 29 days", {1995, 1996}, 1900, 1900, {{1900, 2}}, {{1900, 1}, {1900, 3}}},
+        {"first line later than the last", {1996, 1995}, 1995, 1996, {{1995, 1}, {1996, 12}}, {}},
+        {"first line later than the last, March 1993", {1996, 1995}, 1993, 1993, {{1993, 3}}, {{1993, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto monthly = std::make_unique<MonthlyRecharge>();
+        sumMonthlyRecharge(*none, *series, marks, *grid, c.record, c.startYear, c.endYear, *monthly);
+        for (auto [year, month] : c.complete) EXPECT_EQ(monthly->at(year - YEAR_SLOT_OFFSET, month), 0.0f) << year;
+        for (auto [year, month] : c.marked)
+            EXPECT_EQ(monthly->at(year - YEAR_SLOT_OFFSET, month), INCOMPLETE_MONTH_VALUE) << year << "-" << month;
+    }
+    // The months of the record years keep their values: only the marks step sets them.
+    auto monthly = std::make_unique<MonthlyRecharge>();
+    sumMonthlyRecharge(*none, *series, marks, *grid, {1995, 1996}, 1990, 2000, *monthly);
+    EXPECT_EQ(monthly->at(1995 - YEAR_SLOT_OFFSET, 6), 0.0f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "analysis/peak_table.h"
 #include "record/completeness.h"
+#include "record/daily_values.h"
 #include "record/day_series.h"
 
 namespace kesp {
@@ -20,8 +21,11 @@ private:
 };
 
 // Credits every RECH to the month of its peak day, in peak order, then marks the
-// months that the completeness table found incomplete.
+// months that the completeness table found incomplete, and the months of the
+// period startYear to endYear that lie outside the years of the record (which the
+// table does not show) and miss one of their days in the grid.
 void sumMonthlyRecharge(const PeakTable& peaks, const DaySeries& series, const CompletenessMarks& marks,
+                        const DailyFlowGrid& grid, RecordYears record, std::int32_t startYear, std::int32_t endYear,
                         MonthlyRecharge& monthly);
 
 }  // namespace kesp

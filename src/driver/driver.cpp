@@ -57,7 +57,8 @@ void runStages(Console& console, ResultFiles& files, RunState& state) {
 
     writePeakReport(files.peaks(), settings, state.peaks, state.series);
     writeSummaryReport(console, files.summary(), settings, state.series, state.peaks);
-    sumMonthlyRecharge(state.peaks, state.series, state.marks, state.monthly);
+    sumMonthlyRecharge(state.peaks, state.series, state.marks, state.grid, state.recordYears, settings.startYear,
+                       settings.endYear, state.monthly);
     writePeriodReports(console, {files.monthly(), files.quarterly(), files.waterYear()}, settings, state.monthly);
     files.markReportsWritten();
 }
