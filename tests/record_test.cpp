@@ -261,41 +261,41 @@ DataLineRead asRead(const PlainDataLine& plain) {
 // every other line is left to the general read.
 TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
     const std::pair<const char*, bool> cases[] = {
-        {"USGS\t03451500\t1991-10-01\t123\tA", true},
-        {"USGS\t03451500\t1991-10-01\t123", true},
-        {"USGS\t03451500\t1991-10-01\t0.05\tA:e", true},
-        {"USGS\t03451500\t1991-10-01\t\tA", true},           // an empty flow: null
-        {"USGS\t03451500\t1991-10-01\t-5\tA", true},         // the hyphen ends the day: null flow
-        {"USGS\t03451500\t1991-10-01\t12 A", true},           // a blank after the flow
-        {"USGS\t03451500\t1991-10-01\t12/", true},
-        {"USGS\t03451500\t1991-10-01\t1.5E3\tA", true},
-        {"USGS\t03451500\t1991-10-01\t123456789012\tA", true},  // beyond the plain digits
-        {"USGS,03451500,1991,10,01,7", true},
+        {"XX\t00000042\t1991-10-01\t123\tA", true},
+        {"XX\t00000042\t1991-10-01\t123", true},
+        {"XX\t00000042\t1991-10-01\t0.05\tA:e", true},
+        {"XX\t00000042\t1991-10-01\t\tA", true},           // an empty flow: null
+        {"XX\t00000042\t1991-10-01\t-5\tA", true},         // the hyphen ends the day: null flow
+        {"XX\t00000042\t1991-10-01\t12 A", true},           // a blank after the flow
+        {"XX\t00000042\t1991-10-01\t12/", true},
+        {"XX\t00000042\t1991-10-01\t1.5E3\tA", true},
+        {"XX\t00000042\t1991-10-01\t123456789012\tA", true},  // beyond the plain digits
+        {"XX,00000042,1991,10,01,7", true},
         {"AGENCYLONG\tSITENUMBERLONGERTHAN15\t1991-10-01\t7", true},  // cut to 5 and 15
-        {"USGS\t03451500\t+1991-10-01\t7", true},
-        {"USGS\t03451500\t1991.5-10-01\t7", true},            // a year with a point is cut
-        {"USGS\t03451500\t1991-10-01\tIce\tA", false},       // not a number: the general read reports it
-        {"USGS\t03451500\t1991-10-01\t1.5e-3", false},        // "1.5e" is no number
-        {"USGS\t03451500\t1991-10-01", false},                 // a short line ends the record
-        {"USGS\t03451500\t1991-10-01\t", false},
-        {"USGS\t03451500\t1991-10", false},
+        {"XX\t00000042\t+1991-10-01\t7", true},
+        {"XX\t00000042\t1991.5-10-01\t7", true},            // a year with a point is cut
+        {"XX\t00000042\t1991-10-01\tIce\tA", false},       // not a number: the general read reports it
+        {"XX\t00000042\t1991-10-01\t1.5e-3", false},        // "1.5e" is no number
+        {"XX\t00000042\t1991-10-01", false},                 // a short line ends the record
+        {"XX\t00000042\t1991-10-01\t", false},
+        {"XX\t00000042\t1991-10", false},
         {"", false},
-        {"USGS\t\t1991-10-01\t7", false},                     // a null site
-        {"USGS\t03451500\t1991--01\t7", false},               // a null month
-        {" USGS\t03451500\t1991-10-01\t7", false},            // a blank before a value
-        {"USGS \t03451500\t1991-10-01\t7", false},
-        {"'US-GS'\t03451500\t1991-10-01\t7", false},          // quotes
-        {"US'GS\t03451500\t1991-10-01\t7", false},
-        {"USGS\t03451500\t1991-10-01\t'7'", false},
-        {"USGS\t03451500\t1991-10-01\t7'", false},
-        {"2*USGS\t1991-10-01\t7", false},                      // a repetition
-        {"USGS\t03451500\t1991-10-01\t2*7", false},
-        {"USGS\t03451500\t1991-10-01\t7*", false},
-        {"USGS\t03451/500\t1991-10-01\t7", false},            // a slash ends the read
-        {"USGS\t03451500\t1991-10-01\t/", false},
-        {"USGS\t03451500\t1991-10-01\t 7", false},
-        {"USGS\t03451500\t1991-X0-01\t7", false},
-        {"USGS\t03451500\t1991-10-01\t99999999999999999999999999999999999999999", false},
+        {"XX\t\t1991-10-01\t7", false},                     // a null site
+        {"XX\t00000042\t1991--01\t7", false},               // a null month
+        {" XX\t00000042\t1991-10-01\t7", false},            // a blank before a value
+        {"XX \t00000042\t1991-10-01\t7", false},
+        {"'US-GS'\t00000042\t1991-10-01\t7", false},          // quotes
+        {"US'GS\t00000042\t1991-10-01\t7", false},
+        {"XX\t00000042\t1991-10-01\t'7'", false},
+        {"XX\t00000042\t1991-10-01\t7'", false},
+        {"2*XX\t1991-10-01\t7", false},                      // a repetition
+        {"XX\t00000042\t1991-10-01\t2*7", false},
+        {"XX\t00000042\t1991-10-01\t7*", false},
+        {"XX\t03451/500\t1991-10-01\t7", false},            // a slash ends the read
+        {"XX\t00000042\t1991-10-01\t/", false},
+        {"XX\t00000042\t1991-10-01\t 7", false},
+        {"XX\t00000042\t1991-X0-01\t7", false},
+        {"XX\t00000042\t1991-10-01\t99999999999999999999999999999999999999999", false},
     };
     for (const auto& [text, quick] : cases) {
         PlainDataLineReader reader;
@@ -313,13 +313,13 @@ TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
 // lines share at their start.
 TEST(ReadPlainDataLine, TheLineBeforeChangesNothing) {
     const char* lines[] = {
-        "USGS\t03451500\t1991-10-01\t123\tA", "USGS\t03451500\t1991-10-02\t5", "USGS\t03451500\t1991-10-0",
-        "USGS\t03451500\t1991-10-", "USGS\t03451500\t1991-10-03\t'7'", "USGS\t03451500\t1991-10-04\t\tA",
-        "USGS\t03451500\t1991-10-05\tIce", "USGS\t03451500\t1991-10-1.5\t8", "USGS\t03451500\t1991-11-01\t9",
-        "USGS\t03451500\t1991-1-01\t9", "USGS\t03451500\t1991-10", "USGS\t0345150\t1991-10-01\t9",
-        "USGS\t03451500\t1991-10-01", "XX\t1\t1950-01-01\t1", "XX\t1\t1950-01-02\t2",
+        "XX\t00000042\t1991-10-01\t123\tA", "XX\t00000042\t1991-10-02\t5", "XX\t00000042\t1991-10-0",
+        "XX\t00000042\t1991-10-", "XX\t00000042\t1991-10-03\t'7'", "XX\t00000042\t1991-10-04\t\tA",
+        "XX\t00000042\t1991-10-05\tIce", "XX\t00000042\t1991-10-1.5\t8", "XX\t00000042\t1991-11-01\t9",
+        "XX\t00000042\t1991-1-01\t9", "XX\t00000042\t1991-10", "XX\t0345150\t1991-10-01\t9",
+        "XX\t00000042\t1991-10-01", "XX\t1\t1950-01-01\t1", "XX\t1\t1950-01-02\t2",
     };
-    std::string longStart = "USGS\t" + std::string(70, '3') + "\t1991-10-";
+    std::string longStart = "XX\t" + std::string(70, '3') + "\t1991-10-";
     std::vector<std::string> all(std::begin(lines), std::end(lines));
     all.push_back(longStart + "01\t4");
     all.push_back(longStart + "02\t5");
