@@ -139,7 +139,7 @@ struct QuietConsole {
     std::ostream nowhere{&discard};
     std::istringstream none;
     kesp::LineSource source{none, "none"};
-    kesp::Console console{source, nowhere};
+    kesp::Console console{source, nowhere, nowhere};
 };
 
 void ReadRecord(benchmark::State& state) {

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostream out(&discard);
     std::istringstream none;
     kesp::LineSource console(none, "the console");
-    kesp::Console c{console, out};
+    kesp::Console c{console, out, out};
     kesp::LineSource lines = kesp::LineSource::ofFile(file, "fuzz");
     kesp::RecordYears years;
     try {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "crlf.h"
-#include "driver/console.h"
+#include "text/console.h"
 #include "text/reading.h"
 
 namespace kesp::test {
@@ -18,9 +18,11 @@ struct ScriptedConsole {
     std::istringstream input;
     LineSource source;
     std::ostringstream output;
-    Console console{source, output};
+    std::ostringstream warned;
+    Console console{source, output, warned};
 
     std::string shown() const { return output.str(); }
+    std::string warnings() const { return warned.str(); }
 };
 
 }  // namespace kesp::test

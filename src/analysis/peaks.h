@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "analysis/peak_table.h"
-#include "driver/console.h"
+#include "text/console.h"
 #include "record/day_series.h"
 
 namespace kesp {

@@ -68,11 +68,9 @@ int commonEnding(Console& console, ResultFiles& files) {
     writeFreeForm(console.out, {" "});
     writeFreeForm(console.out, {" Click the \"enter\" key to terminate. "});
     console.out.flush();
-    static const Layout wholeLine("(A)");
-    std::string answerLine;
-    Target answer[] = {{answerLine, 80}};
     // The run is complete here: the end of the input is as good as the enter key.
-    readFixedLayout(console.in, wholeLine, answer, AtEndOfFile::Report);
+    std::string answerLine;
+    readAnswerLine(console, answerLine, 80, AtEndOfFile::Report);
     return 0;
 }
 
@@ -82,7 +80,7 @@ int runProgram(std::istream& in, std::ostream& out, std::ostream& errors) {
         std::unique_ptr<RunState> state(new RunState);
         ResultFiles files;
         LineSource consoleInput(in, "the console");
-        Console console{consoleInput, out};
+        Console console{consoleInput, out, errors};
         startRun(console, files, *state);
         runStages(console, files, *state);
         return commonEnding(console, files);

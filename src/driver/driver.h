@@ -4,7 +4,7 @@
 #include <istream>
 #include <ostream>
 
-#include "driver/console.h"
+#include "text/console.h"
 #include "driver/result_files.h"
 #include "driver/run_state.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/console.h"
+#include "text/console.h"
 #include "record/daily_flow_grid.h"
 
 namespace kesp {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/console.h"
+#include "text/console.h"
 #include "record/daily_flow_grid.h"
 #include "text/reading.h"
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "analysis/monthly_recharge.h"
-#include "driver/console.h"
+#include "text/console.h"
 #include "driver/run_settings.h"
 
 namespace kesp {

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "analysis/peak_table.h"
-#include "driver/console.h"
+#include "text/console.h"
 #include "driver/run_settings.h"
 #include "record/day_series.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/dialogue.h"
+#include "text/console.h"
 #include "text/reading.h"
 #include "text/render.h"
 

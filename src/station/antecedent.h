@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/console.h"
+#include "text/console.h"
 #include "driver/run_settings.h"
 
 namespace kesp {

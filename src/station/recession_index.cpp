@@ -1,6 +1,6 @@
 #include "station/recession_index.h"
 
-#include "driver/dialogue.h"
+#include "text/console.h"
 #include "station/station_lines.h"
 #include "text/input_file.h"
 #include "text/render.h"

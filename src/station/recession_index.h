@@ -3,7 +3,7 @@
 
 #include <istream>
 
-#include "driver/console.h"
+#include "text/console.h"
 #include "driver/run_settings.h"
 
 namespace kesp {
