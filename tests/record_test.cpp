@@ -122,7 +122,7 @@ TEST(ReadDailyValues, FindsTheHeadingByItsFirstSixCharactersOnly) {
             readRecord(file, *g);
             FAIL() << "no error for " << file;
         } catch (const InputError& e) {
-            EXPECT_EQ(e.kind(), InputError::Kind::EndOfFile);
+            EXPECT_EQ(e.kind(), InputError::Kind::NoHeading);
             EXPECT_EQ(e.source(), "river.rdb");
         }
     }

@@ -62,24 +62,33 @@ TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
     // A matching line among the 10 header lines is never found.
     const std::string file = tableLine("river.rdb", "     100") + kHeader.substr(kHeader.find('\n') + 1) +
                              tableLine("RIVER.RDB", "     100") + tableLine("river.rdb.txt", "     100") +
-                             tableLine("riverXrdb", "     100");
-    for (const char* typed : {"river.rdb", "river.rdb.txt", "missing"}) {
+                             tableLine("riverXrdb", "     100") + tableLine("  lake.txt", "      50") +
+                             tableLine("  Pond.txt", "      50") + tableLine("creek.txt", "      50");
+    struct Case {
+        const char* typed;
+        const char* hint;  // what the diagnostic adds about a line that nearly matches
+    };
+    const Case cases[] = {
+        {"river.rdb", "; line 11 would match if letter case were ignored: \"RIVER.RDB        100\""},
+        {"river.rdb.txt", " (the name typed is longer than the 12 columns of a line, so it can never match)"},
+        {"lake.txt", "; line 14 would match if its leading blanks were ignored: \"  lake.txt        50\""},
+        {"pond.txt", "; line 15 would match if letter case and leading blanks were ignored: \"  Pond.txt        50\""},
+        {"Creek", ""},  // a name that only begins the line's name is no near match
+        {"missing", ""},
+    };
+    for (const Case& k : cases) {
         RunSettings settings;
-        settings.streamflowFileName = name16(typed);
+        settings.streamflowFileName = name16(k.typed);
         std::istringstream in(file);
         ScriptedConsole c;
         try {
             readStationFile(c.console, in, settings);
-            FAIL() << typed << " was found";
+            FAIL() << k.typed << " was found";
         } catch (const InputError& e) {
-            EXPECT_EQ(e.kind(), InputError::Kind::EndOfFile);
-            std::string what = e.what();
-            EXPECT_NE(what.find("station.txt, line 14: end of file met while reading: no line after the 10 header "
-                                "lines names the streamflow file \"" +
-                                name16(typed).substr(0, 12) + "\""),
-                      std::string::npos)
-                << what;
-            EXPECT_EQ(what.find("never match") != std::string::npos, std::string(typed).size() > 12) << what;
+            EXPECT_EQ(e.kind(), InputError::Kind::NotListed);
+            EXPECT_EQ(std::string(e.what()), "station.txt, line 17: end of file met while reading: no line after the 10 "
+                                             "header lines names the streamflow file \"" +
+                                                 name16(k.typed).substr(0, 12) + "\"" + k.hint);
         }
     }
     // A file with fewer than 11 lines.

@@ -1,5 +1,6 @@
 #include "record/daily_values.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "text/input_file.h"
@@ -11,6 +12,11 @@ namespace kesp {
 namespace {
 
 bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// A count as the console shows it: a 32-bit integer, at most its largest value.
+std::int32_t saturatedInt(std::int64_t count) {
+    return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
+}
 
 bool validDate(std::int32_t year, std::int32_t month, std::int32_t day) {
     return hasYearSlot(year) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
@@ -155,19 +161,19 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
     std::string_view line;
     for (;;) {
         if (!source.nextLine(line))
-            throw InputError(InputError::Kind::EndOfFile, source.name(), source.lineNumber() + 1,
+            throw InputError(InputError::Kind::NoHeading, source.name(), source.lineNumber() + 1,
                              "no line of the file begins with \"agency\"");
         if (textEquals(line.substr(0, 6), "agency")) break;
     }
     if (!source.nextLine(line))
-        throw InputError(InputError::Kind::EndOfFile, source.name(), source.lineNumber() + 1,
+        throw InputError(InputError::Kind::NoHeading, source.name(), source.lineNumber() + 1,
                          "the file ends after its \"agency\" line");
 
     std::string agency;
     std::string site;
-    int storedLines = 0;
-    int skippedLines = 0;
-    int recordEndLine = 0;  // file line of a blank or short line that ended the record
+    std::int64_t storedLines = 0;
+    std::int64_t skippedLines = 0;
+    std::int64_t recordEndLine = 0;  // file line of a blank or short line that ended the record
     LineSource lineSource(std::string_view(), source.name(), 0);
     PlainDataLineReader quick;
     PlainDataLine plain;
@@ -204,12 +210,12 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
         bool laterLines = false;
         while (!laterLines && source.nextLine(line)) laterLines = !isBlankLine(line);
         if (laterLines) {
-            writeFreeForm(console.out, {"THE RECORD ENDS AT A BLANK OR SHORT LINE, FILE LINE", recordEndLine});
+            writeFreeForm(console.out, {"THE RECORD ENDS AT A BLANK OR SHORT LINE, FILE LINE", saturatedInt(recordEndLine)});
             writeFreeForm(console.out, {"LATER LINES OF THE FILE ARE IGNORED."});
         }
     }
     if (skippedLines > 0)
-        writeFreeForm(console.out, {"DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 = ", skippedLines});
+        writeFreeForm(console.out, {"DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 = ", saturatedInt(skippedLines)});
     if (storedLines == 0) {
         writeFreeForm(console.out, {"THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."});
         return Outcome::EndRun;

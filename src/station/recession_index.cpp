@@ -2,10 +2,19 @@
 
 #include "text/console.h"
 #include "station/station_lines.h"
+#include "text/diagnostic.h"
 #include "text/input_file.h"
 #include "text/render.h"
 
 namespace kesp {
+
+void warnOfUnusualIndex(Console& console, std::string_view source, std::int64_t line, float index) {
+    // Zero or less ends the run with its own message.
+    if (index > 0.0f && (index < LOWEST_USUAL_INDEX || index > HIGHEST_USUAL_INDEX))
+        writeWarning(console.warnings, source, line,
+                     "the recession index " + shortestText(index) +
+                         " days per log cycle lies outside 5 to 500, the range of stream recessions");
+}
 
 Outcome chooseRecessionIndex(Console& console, RunSettings& settings) {
     writeFreeForm(console.out, {"DO YOU WANT TO OBTAIN THE RECESSION INDEX "});
@@ -19,6 +28,7 @@ Outcome chooseRecessionIndex(Console& console, RunSettings& settings) {
         writeFreeForm(console.out, {"ENTER RECESSION INDEX (DAYS/LOGQ):"});
         Target answer[] = {{settings.recessionIndex}};
         readFreeForm(console.in, answer);
+        warnOfUnusualIndex(console, console.in.name(), console.in.lineNumber(), settings.recessionIndex);
     }
     // A zero or negative index would make every recharge value infinite or not a number.
     if (!(settings.recessionIndex > 0.0f)) {
@@ -39,8 +49,24 @@ void readIndexFile(Console& console, RunSettings& settings) {
 void readIndexFile(Console& console, std::istream& file, RunSettings& settings) {
     static const Layout indexLine("(A12, F8.2)");
     LineSource source(file, "index.txt");
-    std::string name;
-    findStationLine(source, indexLine, settings.streamflowFileName, name, settings.recessionIndex);
+    const StationLine line = findStationLine(source, indexLine, settings.streamflowFileName);
+    settings.recessionIndex = line.value;
+    const std::string doubt = describeValueField(line.field, "recession index", line.value, "days per log cycle");
+    if (!doubt.empty()) writeWarning(console.warnings, source.name(), line.line, doubt);
+    const std::string_view number = trimmedBlanks(line.field);
+    const bool impliedDecimals = number.find_first_of(".EeDd") == std::string_view::npos;
+    if (impliedDecimals && line.value > 0.0f && line.value < LOWEST_USUAL_INDEX) {
+        std::string digits;
+        for (char c : number)
+            if (c != ' ') digits += c;
+        writeWarning(console.warnings, source.name(), line.line,
+                     "the recession index field " + quoted(number) +
+                         " has no decimal point, so its last two digits are hundredths: read as " +
+                         shortestText(line.value) + " days per log cycle; \"" + digits + ".\" or \"" + digits +
+                         ".00\" means " + digits);
+    } else {
+        warnOfUnusualIndex(console, source.name(), line.line, line.value);
+    }
     writeFreeForm(console.out, {"RECESSION INDEX TO BE USED (DAYS/LOG Q) = ", settings.recessionIndex});
 }
 

@@ -1,11 +1,11 @@
 #include "station/station_file.h"
 
 #include "station/station_lines.h"
+#include "text/diagnostic.h"
 #include "text/input_file.h"
 #include "text/render.h"
 
 namespace kesp {
-
 void readStationFile(Console& console, RunSettings& settings) {
     writeFreeForm(console.out, {"READING FILE NAMED station.txt"});
     std::ifstream file = openInputFile("station.txt");
@@ -15,7 +15,11 @@ void readStationFile(Console& console, RunSettings& settings) {
 void readStationFile(Console& console, std::istream& file, RunSettings& settings) {
     static const Layout stationLine("(A12, F8.0)");
     LineSource source(file, "station.txt");
-    findStationLine(source, stationLine, settings.streamflowFileName, settings.stationName, settings.drainageArea);
+    const StationLine line = findStationLine(source, stationLine, settings.streamflowFileName);
+    settings.stationName = line.name;
+    settings.drainageArea = line.value;
+    const std::string doubt = describeValueField(line.field, "drainage area", line.value, "square miles");
+    if (!doubt.empty()) writeWarning(console.warnings, source.name(), line.line, doubt);
     writeFreeForm(console.out, {"FILE NAME:", settings.stationName});
     writeFreeForm(console.out, {"DRAINAGE AREA:", settings.drainageArea});
     writeFreeForm(console.out, {" "});

@@ -15,8 +15,10 @@ std::ifstream openInputFile(const std::string& path) {
     };
     if (std::filesystem::is_directory(path, ec)) cannotOpen("it is a directory");
     if (!std::filesystem::exists(path, ec)) {
+        // Created empty, as the definition has it; the run then ends saying so.
         std::ofstream create(path, std::ios::app | std::ios::binary);
         if (!create) cannotOpen(std::strerror(errno));
+        throw InputError(InputError::Kind::Missing, path, 0, "");
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) cannotOpen(std::strerror(errno));

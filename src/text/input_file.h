@@ -6,9 +6,9 @@
 
 namespace kesp {
 
-// Opens `path` for reading. A file that does not exist is created empty first, so
-// that reading it meets its end at once; a path that cannot be opened at all ends
-// the run with an input error.
+// Opens `path` for reading. A file that does not exist is created empty and the run
+// ends with an input error saying so; a path that cannot be opened at all ends it
+// with an input error too.
 std::ifstream openInputFile(const std::string& path);
 
 // The text without its trailing blanks.

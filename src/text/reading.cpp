@@ -13,8 +13,14 @@ namespace {
 std::string describe(InputError::Kind kind, const std::string& detail) {
     std::string text;
     switch (kind) {
-        case InputError::Kind::EndOfFile: text = "end of file met while reading"; break;
+        case InputError::Kind::EndOfFile:
+        case InputError::Kind::NoHeading:
+        case InputError::Kind::NotListed: text = "end of file met while reading"; break;
         case InputError::Kind::InvalidNumber: text = "a value that is not a valid number"; break;
+        case InputError::Kind::Missing:
+            text = "the file does not exist (an empty file of that name is left in the working directory; file "
+                   "names are case-sensitive)";
+            break;
         case InputError::Kind::CannotOpen: text = "the file cannot be opened"; break;
     }
     if (!detail.empty()) text += ": " + detail;
@@ -127,7 +133,7 @@ std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
 
 }  // namespace
 
-InputError::InputError(Kind kind, std::string source, int line, std::string detail)
+InputError::InputError(Kind kind, std::string source, std::int64_t line, std::string detail)
     : std::runtime_error((line > 0 ? source + ", line " + std::to_string(line) : source) + ": " +
                          describe(kind, detail)),
       kind_(kind),
@@ -136,7 +142,7 @@ InputError::InputError(Kind kind, std::string source, int line, std::string deta
 
 LineSource::LineSource(std::istream& in, std::string name) : LineSource(Mode::Stream, std::move(name)) { in_ = &in; }
 
-LineSource::LineSource(std::string_view text, std::string name, int lineNumber)
+LineSource::LineSource(std::string_view text, std::string name, std::int64_t lineNumber)
     : LineSource(Mode::SingleLine, std::move(name)) {
     text_ = text;
     lineNumber_ = lineNumber - 1;
@@ -175,7 +181,7 @@ bool LineSource::refill() {
     return true;
 }
 
-void LineSource::resetText(std::string_view text, int lineNumber) {
+void LineSource::resetText(std::string_view text, std::int64_t lineNumber) {
     text_ = text;
     textTaken_ = false;
     lineNumber_ = lineNumber - 1;

@@ -20,17 +20,25 @@ namespace kesp {
 // was needed, or a value that is not a valid number.
 class InputError : public std::runtime_error {
 public:
-    enum class Kind { EndOfFile, InvalidNumber, CannotOpen };
-    InputError(Kind kind, std::string source, int line, std::string detail);
+    enum class Kind {
+        EndOfFile,      // the source has no line left where one is needed
+        NoHeading,      // a daily-values file without its "agency" line (met at its end)
+        NotListed,      // no line of a station file names the streamflow file (met at its end)
+        InvalidNumber,  // a value that is not a valid number
+        Missing,        // the file did not exist (it is left empty)
+        CannotOpen,     // the file cannot be opened
+    };
+    // `line` 0: the diagnostic names the source alone.
+    InputError(Kind kind, std::string source, std::int64_t line, std::string detail);
 
     Kind kind() const { return kind_; }
     const std::string& source() const { return source_; }
-    int line() const { return line_; }
+    std::int64_t line() const { return line_; }
 
 private:
     Kind kind_;
     std::string source_;
-    int line_;
+    std::int64_t line_;
 };
 
 // A source of input lines: a stream (the console or a file), or one line of text
@@ -40,13 +48,13 @@ class LineSource {
 public:
     LineSource(std::istream& in, std::string name);
     // A source whose only line is `text`, reported as line `lineNumber` of `name`.
-    LineSource(std::string_view text, std::string name, int lineNumber);
+    LineSource(std::string_view text, std::string name, std::int64_t lineNumber);
     // A source of the lines of a file, read in large blocks (not for the console,
     // where a line must be taken as soon as it is typed).
     static LineSource ofFile(std::istream& file, std::string name);
 
     // Makes a source of one line held in memory hold `text` as line `lineNumber`.
-    void resetText(std::string_view text, int lineNumber);
+    void resetText(std::string_view text, std::int64_t lineNumber);
 
     // Takes the next line (without its line end); false when none is left.
     bool nextLine(std::string_view& line) {
@@ -67,7 +75,7 @@ public:
     }
 
     const std::string& name() const { return name_; }
-    int lineNumber() const { return lineNumber_; }
+    std::int64_t lineNumber() const { return lineNumber_; }
 
 private:
     enum class Mode { Stream, File, SingleLine };
@@ -86,7 +94,7 @@ private:
     std::string_view text_;        // the single line
     bool textTaken_ = false;
     std::string name_;
-    int lineNumber_ = 0;
+    std::int64_t lineNumber_ = 0;
 };
 
 // Where a read puts a value: a text of fixed length, an integer or a real.

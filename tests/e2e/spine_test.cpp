@@ -31,7 +31,8 @@ TEST(Spine, AFileThatDoesNotExistIsCreatedEmptyAndEndsTheRun) {
     EXPECT_EQ(r.status, 2);
     // Only the first 16 characters name the file; its trailing blank is not part of the name.
     EXPECT_EQ(r.console, kBanner + kNamePrompt + crlf({" READING FILE NAMED missing.txt and "}));
-    EXPECT_NE(r.errors.find("missing.txt and, line 1: end of file met while reading"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors, "kesp: missing.txt and: the file does not exist (an empty file of that name is left in the "
+                        "working directory; file names are case-sensitive)\n");
     EXPECT_TRUE(dir.has("missing.txt and"));
 }
 

@@ -1,0 +1,47 @@
+#include "text/diagnostic.h"
+
+#include <charconv>
+
+namespace kesp {
+
+std::string quoted(std::string_view text) {
+    std::string result = "\"";
+    result.append(text.substr(0, QUOTED_TEXT_LIMIT));
+    result += '"';
+    if (text.size() > QUOTED_TEXT_LIMIT) result += "...";
+    return result;
+}
+
+std::string shortestText(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+void writeWarning(std::ostream& out, std::string_view source, std::int64_t line, std::string_view what) {
+    out << "kesp: warning: " << source << ", line " << line << ": " << what << '\n';
+}
+
+std::string_view trimmedBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool isPlainNumber(std::string_view text) {
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+}  // namespace kesp
