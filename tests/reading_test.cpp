@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -286,31 +287,57 @@ namespace kesp {
 namespace {
 
 TEST(LineSource, AFileReadInBlocksGivesTheSameLinesAsTheConsoleReader) {
-    // Lines of every length up to twice the block, CR LF and LF mixed, a CR LF split
-    // across a block boundary, and a last line without its line end.
+    // Lines of every length from 0 to 300 and of the lengths around one and two
+    // blocks, CR LF and LF mixed, and a last line without its line end. Each source
+    // keeps at most `keep` characters of a line and says when it cut one.
+    std::vector<std::string> lines;
+    for (std::size_t length = 0; length <= 300; ++length) lines.emplace_back(length, static_cast<char>('a' + length % 26));
+    for (std::size_t length : {65535u, 65536u, 65537u, 65538u, 131071u, 131072u, 131073u, 140000u, 300000u})
+        lines.emplace_back(length, 'x');
+    lines.push_back("next");
     std::string text;
-    std::uint32_t state = 7;
-    for (int i = 0; i < 400; ++i) {
-        state = state * 1103515245u + 12345u;
-        size_t length = (state >> 8) % (i % 50 == 0 ? 140000 : 300);
-        text.append(length, static_cast<char>('a' + i % 26));
-        text += (state & 1) != 0 ? "\r\n" : "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t k = 0; k < lines[i].size(); k += 997) lines[i][k] = static_cast<char>('A' + i % 26);
+        text += lines[i] + (i % 3 == 0 ? "\r\n" : "\n");
     }
-    text.resize(65535);
-    text += "\r\nnext\r\nlast";
-    std::istringstream a(text), b(text);
-    LineSource byLine(a, "x");
-    LineSource byBlock = LineSource::ofFile(b, "x");
-    std::string_view lineA, lineB;
-    for (;;) {
-        bool moreA = byLine.nextLine(lineA);
-        bool moreB = byBlock.nextLine(lineB);
-        ASSERT_EQ(moreA, moreB);
-        if (!moreA) break;
-        ASSERT_EQ(std::string(lineA), std::string(lineB)) << "line " << byLine.lineNumber();
-        ASSERT_EQ(byLine.lineNumber(), byBlock.lineNumber());
+    lines.push_back("last");
+    text += "last";
+    for (std::size_t keep : {std::size_t{180}, LineSource::LONGEST_LINE, std::size_t{0}}) {
+        std::istringstream a(text), b(text);
+        LineSource byLine(a, "x");
+        LineSource byBlock = LineSource::ofFile(b, "x");
+        for (const std::string& expected : lines) {
+            std::string_view lineA, lineB;
+            ASSERT_TRUE(byLine.nextLine(lineA, keep));
+            ASSERT_TRUE(byBlock.nextLine(lineB, keep));
+            const std::string kept = expected.substr(0, keep);
+            ASSERT_EQ(std::string(lineA), kept) << "length " << expected.size() << ", kept " << keep;
+            ASSERT_EQ(std::string(lineB), kept) << "length " << expected.size() << ", kept " << keep;
+            EXPECT_EQ(byLine.lastLineCut(), expected.size() > keep);
+            EXPECT_EQ(byBlock.lastLineCut(), expected.size() > keep);
+            ASSERT_EQ(byLine.lineNumber(), byBlock.lineNumber());
+        }
+        std::string_view none;
+        EXPECT_FALSE(byLine.nextLine(none, keep));
+        EXPECT_FALSE(byBlock.nextLine(none, keep));
+        EXPECT_EQ(byBlock.lineNumber(), static_cast<std::int64_t>(lines.size()));
     }
-    EXPECT_EQ(std::string(lineA), "last");
+}
+
+// A read error of the file is an input error naming the file, the line and the
+// system's reason; so is one of the console.
+TEST(LineSource, AReadErrorNamesTheFileAndTheReason) {
+    std::ifstream file("/proc/self/mem", std::ios::binary);
+    if (!file) GTEST_SKIP() << "no /proc/self/mem to read";
+    LineSource source = LineSource::ofFile(file, "memory");
+    std::string_view line;
+    try {
+        source.nextLine(line);
+        FAIL() << "no error";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.kind(), InputError::Kind::CannotRead);
+        EXPECT_STREQ(e.what(), "memory, line 1: the file cannot be read: Input/output error");
+    }
 }
 
 }  // namespace

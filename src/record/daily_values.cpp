@@ -160,12 +160,12 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
     // The column-heading line begins with "agency"; the line after it is skipped.
     std::string_view line;
     for (;;) {
-        if (!source.nextLine(line))
+        if (!source.nextLine(line, 6))
             throw InputError(InputError::Kind::NoHeading, source.name(), source.lineNumber() + 1,
                              "no line of the file begins with \"agency\"");
         if (textEquals(line.substr(0, 6), "agency")) break;
     }
-    if (!source.nextLine(line))
+    if (!source.nextLine(line, 0))
         throw InputError(InputError::Kind::NoHeading, source.name(), source.lineNumber() + 1,
                          "the file ends after its \"agency\" line");
 
@@ -177,11 +177,11 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
     LineSource lineSource(std::string_view(), source.name(), 0);
     PlainDataLineReader quick;
     PlainDataLine plain;
-    while (source.nextLine(line)) {
+    while (source.nextLine(line, DATA_LINE_LENGTH)) {
         // The line cut after its 180th character; a shorter one counts as padded with
         // blanks, which read like the end of the line. Its tabs and hyphens separate
         // values like commas.
-        const std::string_view text = line.substr(0, DATA_LINE_LENGTH);
+        const std::string_view text = line;
         DataLineValues v;
         if (quick.read(text, plain)) {
             v = {true, plain.year, plain.month, plain.day, plain.flowGiven ? plain.flow : MISSING_FLOW};
@@ -208,7 +208,7 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
 
     if (recordEndLine > 0) {
         bool laterLines = false;
-        while (!laterLines && source.nextLine(line)) laterLines = !isBlankLine(line);
+        while (!laterLines && source.nextLine(line, DATA_LINE_LENGTH)) laterLines = !isBlankLine(line);
         if (laterLines) {
             writeFreeForm(console.out, {"THE RECORD ENDS AT A BLANK OR SHORT LINE, FILE LINE", saturatedInt(recordEndLine)});
             writeFreeForm(console.out, {"LATER LINES OF THE FILE ARE IGNORED."});

@@ -6,26 +6,11 @@
 #include <cstring>
 #include <limits>
 
+#include "text/diagnostic.h"
+
 namespace kesp {
 
 namespace {
-
-std::string describe(InputError::Kind kind, const std::string& detail) {
-    std::string text;
-    switch (kind) {
-        case InputError::Kind::EndOfFile:
-        case InputError::Kind::NoHeading:
-        case InputError::Kind::NotListed: text = "end of file met while reading"; break;
-        case InputError::Kind::InvalidNumber: text = "a value that is not a valid number"; break;
-        case InputError::Kind::Missing:
-            text = "the file does not exist (an empty file of that name is left in the working directory; file "
-                   "names are case-sensitive)";
-            break;
-        case InputError::Kind::CannotOpen: text = "the file cannot be opened"; break;
-    }
-    if (!detail.empty()) text += ": " + detail;
-    return text;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -133,92 +118,6 @@ std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
 
 }  // namespace
 
-InputError::InputError(Kind kind, std::string source, std::int64_t line, std::string detail)
-    : std::runtime_error((line > 0 ? source + ", line " + std::to_string(line) : source) + ": " +
-                         describe(kind, detail)),
-      kind_(kind),
-      source_(std::move(source)),
-      line_(line) {}
-
-LineSource::LineSource(std::istream& in, std::string name) : LineSource(Mode::Stream, std::move(name)) { in_ = &in; }
-
-LineSource::LineSource(std::string_view text, std::string name, std::int64_t lineNumber)
-    : LineSource(Mode::SingleLine, std::move(name)) {
-    text_ = text;
-    lineNumber_ = lineNumber - 1;
-}
-
-LineSource LineSource::ofFile(std::istream& file, std::string name) {
-    LineSource source(Mode::File, std::move(name));
-    source.in_ = &file;
-    return source;
-}
-
-// Moves the rest of the block to its front and reads the next block of the file
-// after it; false when the file has nothing more.
-bool LineSource::refill() {
-    constexpr std::size_t kBlock = 1 << 16;
-    if (fileEnded_) return false;
-    const std::size_t kept = filled_ - offset_;
-    if (capacity_ - kept < kBlock) {
-        // A line longer than the room left: a larger block.
-        capacity_ = std::max(2 * capacity_, kept + kBlock);
-        std::unique_ptr<char[]> larger(new char[capacity_]);
-        if (kept > 0) std::memcpy(larger.get(), block_.get() + offset_, kept);
-        block_ = std::move(larger);
-    } else if (kept > 0) {
-        std::memmove(block_.get(), block_.get() + offset_, kept);
-    }
-    offset_ = 0;
-    filled_ = kept;
-    const std::streamsize got =
-        in_->rdbuf()->sgetn(block_.get() + kept, static_cast<std::streamsize>(capacity_ - kept));
-    if (got <= 0) {
-        fileEnded_ = true;
-        return false;
-    }
-    filled_ += static_cast<std::size_t>(got);
-    return true;
-}
-
-void LineSource::resetText(std::string_view text, std::int64_t lineNumber) {
-    text_ = text;
-    textTaken_ = false;
-    lineNumber_ = lineNumber - 1;
-}
-
-bool LineSource::takeLine(std::string_view& line) {
-    switch (mode_) {
-        case Mode::SingleLine:
-            if (textTaken_) return false;
-            textTaken_ = true;
-            line = text_;
-            break;
-        case Mode::File: {
-            const char* newline = nullptr;
-            for (;;) {
-                if (offset_ < filled_)
-                    newline = static_cast<const char*>(std::memchr(block_.get() + offset_, '\n', filled_ - offset_));
-                if (newline != nullptr || !refill()) break;
-            }
-            if (offset_ >= filled_) return false;  // no line left
-            const char* start = block_.get() + offset_;
-            std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : filled_ - offset_;
-            offset_ += newline != nullptr ? length + 1 : length;  // a last line without its line end
-            if (length > 0 && start[length - 1] == '\r') --length;
-            line = std::string_view(start, length);
-            break;
-        }
-        case Mode::Stream:
-            if (!std::getline(*in_, buffer_)) return false;
-            if (!buffer_.empty() && buffer_.back() == '\r') buffer_.pop_back();
-            line = buffer_;
-            break;
-    }
-    ++lineNumber_;
-    return true;
-}
-
 bool textEquals(std::string_view a, std::string_view b) {
     if (a.size() < b.size()) std::swap(a, b);
     if (a.substr(0, b.size()) != b) return false;
@@ -324,15 +223,26 @@ ReadResult endOfFile(LineSource& source, AtEndOfFile atEnd) {
 }
 
 [[noreturn]] void invalidValue(const LineSource& source, std::string_view value) {
-    throw InputError(InputError::Kind::InvalidNumber, source.name(), source.lineNumber(),
-                     "\"" + std::string(value) + "\"");
+    throw InputError(InputError::Kind::InvalidNumber, source.name(), source.lineNumber(), quoted(value));
+}
+
+// The characters of a line that a fixed-layout read of `targets` looks at.
+std::size_t fixedLayoutWidth(const Layout& layout, std::span<Target> targets) {
+    std::size_t width = 0;
+    std::size_t next = 0;
+    for (const Descriptor& d : layout.descriptors()) {
+        if (!d.takesItem() || next == targets.size()) continue;
+        width += d.width == 0 ? TargetWriter::textLength(targets[next]) : static_cast<std::size_t>(d.width);
+        ++next;
+    }
+    return width;
 }
 
 }  // namespace
 
 ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<Target> targets, AtEndOfFile atEnd) {
     std::string_view line;
-    if (!source.nextLine(line)) return endOfFile(source, atEnd);
+    if (!source.nextLine(line, fixedLayoutWidth(layout, targets))) return endOfFile(source, atEnd);
     size_t pos = 0;
     // The next `count` characters of the line, blank-padded beyond its end.
     auto take = [&](size_t count) {
@@ -432,7 +342,13 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
     const CharacterClasses& classOf =
         separators == FreeFormSeparators::DataLine ? kDataLineClasses : kStandardClasses;
     std::string_view line;
-    if (!source.nextLine(line)) return endOfFile(source, atEnd);
+    auto nextLine = [&] {
+        if (!source.nextLine(line)) return false;
+        if (source.lastLineCut())
+            throw InputError(InputError::Kind::LineTooLong, source.name(), source.lineNumber(), "");
+        return true;
+    };
+    if (!nextLine()) return endOfFile(source, atEnd);
     const char* p = line.data();
     const char* end = p + line.size();
     size_t next = 0;
@@ -442,7 +358,7 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
         while (p < end && classOf(*p) == kBlank) ++p;
         if (p == end) {
             // The end of a line ends a value; reading goes on with the next line.
-            if (!source.nextLine(line)) return endOfFile(source, atEnd);
+            if (!nextLine()) return endOfFile(source, atEnd);
             p = line.data();
             end = p + line.size();
             separatorPending = false;

@@ -1,5 +1,5 @@
 // Reading answers and input lines: fixed-layout reads, free-form reads and the
-// blank-padded text comparison. Input lines may end in CR LF or a bare LF.
+// blank-padded text comparison.
 #pragma once
 
 #include <cstdint>
@@ -12,90 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "text/input_error.h"
 #include "text/layout.h"
+#include "text/line_source.h"
 
 namespace kesp {
-
-// An input failure that ends the run at once: the end of a source where a line
-// was needed, or a value that is not a valid number.
-class InputError : public std::runtime_error {
-public:
-    enum class Kind {
-        EndOfFile,      // the source has no line left where one is needed
-        NoHeading,      // a daily-values file without its "agency" line (met at its end)
-        NotListed,      // no line of a station file names the streamflow file (met at its end)
-        InvalidNumber,  // a value that is not a valid number
-        Missing,        // the file did not exist (it is left empty)
-        CannotOpen,     // the file cannot be opened
-    };
-    // `line` 0: the diagnostic names the source alone.
-    InputError(Kind kind, std::string source, std::int64_t line, std::string detail);
-
-    Kind kind() const { return kind_; }
-    const std::string& source() const { return source_; }
-    std::int64_t line() const { return line_; }
-
-private:
-    Kind kind_;
-    std::string source_;
-    std::int64_t line_;
-};
-
-// A source of input lines: a stream (the console or a file), or one line of text
-// held in memory. Knows its name and the number of the last line taken, for
-// diagnostics.
-class LineSource {
-public:
-    LineSource(std::istream& in, std::string name);
-    // A source whose only line is `text`, reported as line `lineNumber` of `name`.
-    LineSource(std::string_view text, std::string name, std::int64_t lineNumber);
-    // A source of the lines of a file, read in large blocks (not for the console,
-    // where a line must be taken as soon as it is typed).
-    static LineSource ofFile(std::istream& file, std::string name);
-
-    // Makes a source of one line held in memory hold `text` as line `lineNumber`.
-    void resetText(std::string_view text, std::int64_t lineNumber);
-
-    // Takes the next line (without its line end); false when none is left.
-    bool nextLine(std::string_view& line) {
-        // A whole line of a file already in the block, the usual case, taken here.
-        if (mode_ == Mode::File && offset_ < filled_) {
-            const char* start = block_.get() + offset_;
-            const void* newline = std::memchr(start, '\n', filled_ - offset_);
-            if (newline != nullptr) {
-                std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
-                offset_ += length + 1;
-                if (length > 0 && start[length - 1] == '\r') --length;
-                line = std::string_view(start, length);
-                ++lineNumber_;
-                return true;
-            }
-        }
-        return takeLine(line);
-    }
-
-    const std::string& name() const { return name_; }
-    std::int64_t lineNumber() const { return lineNumber_; }
-
-private:
-    enum class Mode { Stream, File, SingleLine };
-    bool takeLine(std::string_view& line);
-    bool refill();
-    LineSource(Mode mode, std::string name) : mode_(mode), name_(std::move(name)) {}
-
-    Mode mode_;
-    std::istream* in_ = nullptr;
-    std::string buffer_;           // the last line of a stream
-    std::unique_ptr<char[]> block_;  // the part of a file read but not yet taken
-    std::size_t capacity_ = 0;
-    std::size_t filled_ = 0;         // characters of the file in block_
-    std::size_t offset_ = 0;         // where its next line begins in block_
-    bool fileEnded_ = false;
-    std::string_view text_;        // the single line
-    bool textTaken_ = false;
-    std::string name_;
-    std::int64_t lineNumber_ = 0;
-};
 
 // Where a read puts a value: a text of fixed length, an integer or a real.
 // `assigned` tells whether the read gave it a value (a null value leaves it).
