@@ -12,6 +12,7 @@
 #include "station/antecedent.h"
 #include "station/recession_index.h"
 #include "station/station_file.h"
+#include "text/console_output.h"
 #include "text/render.h"
 
 namespace kesp {
@@ -63,7 +64,18 @@ void runStages(Console& console, ResultFiles& files, RunState& state) {
     files.markReportsWritten();
 }
 
+namespace {
+
+// The console must have shown the whole dialogue before the run counts as done.
+void checkConsole(std::ostream& out) {
+    out.flush();
+    if (!out) throw OutputError("the console", outputFailureReason(out));
+}
+
+}  // namespace
+
 int commonEnding(Console& console, ResultFiles& files) {
+    checkConsole(console.out);
     files.close();
     writeFreeForm(console.out, {" "});
     writeFreeForm(console.out, {" Click the \"enter\" key to terminate. "});
@@ -71,25 +83,27 @@ int commonEnding(Console& console, ResultFiles& files) {
     // The run is complete here: the end of the input is as good as the enter key.
     std::string answerLine;
     readAnswerLine(console, answerLine, 80, AtEndOfFile::Report);
+    checkConsole(console.out);
     return 0;
 }
 
-int runProgram(std::istream& in, std::ostream& out, std::ostream& errors) {
+int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHooks& hooks) {
     try {
         // Built by its tables' own constructors, without zeroing 1.6 MB first.
         std::unique_ptr<RunState> state(new RunState);
-        ResultFiles files;
+        ResultFiles files(hooks);
+        files.setWaitNotice(errors);
         LineSource consoleInput(in, "the console");
         Console console{consoleInput, out, errors};
         startRun(console, files, *state);
         runStages(console, files, *state);
         return commonEnding(console, files);
-    } catch (const InputError& e) {
+    } catch (const RunFailure& e) {
         out.flush();
         errors << "kesp: " << e.what() << '\n';
-    } catch (const OutputError& e) {
+    } catch (const std::bad_alloc&) {
         out.flush();
-        errors << "kesp: " << e.what() << '\n';
+        errors << "kesp: out of memory\n";
     }
     return 2;
 }

@@ -22,7 +22,8 @@ void runStages(Console& console, ResultFiles& files, RunState& state);
 int commonEnding(Console& console, ResultFiles& files);
 
 // One whole run on the given console; returns the exit status: 0 after the common
-// ending, 2 after an input or output failure (reported on `errors`).
-int runProgram(std::istream& in, std::ostream& out, std::ostream& errors);
+// ending, 2 after an input or output failure (reported on `errors`). `hooks` see
+// the steps of the write phase (tests only).
+int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHooks& hooks = noFileHooks());
 
 }  // namespace kesp

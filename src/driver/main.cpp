@@ -3,10 +3,14 @@
 #include <iostream>
 
 #include "driver/driver.h"
+#include "driver/process.h"
+#include "text/console_output.h"
 
 int main() {
+    kesp::prepareProcess();
     std::ios::sync_with_stdio(false);
-    int status = kesp::runProgram(std::cin, std::cout, std::cerr);
-    std::cout.flush();
-    return status;
+    kesp::DescriptorOutput console(1);
+    std::ostream out(&console);
+    std::cin.tie(&out);
+    return kesp::runProgram(std::cin, out, std::cerr);
 }

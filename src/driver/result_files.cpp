@@ -1,9 +1,19 @@
 #include "driver/result_files.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace kesp {
 
@@ -11,22 +21,86 @@ const char* const ResultFiles::kNames[kCount] = {"kespsum.txt", "kesppek.txt", "
                                                  "kespWY.txt"};
 
 OutputError::OutputError(const std::string& file, const std::string& reason)
-    : std::runtime_error("cannot write " + file + ": " + reason) {}
+    : RunFailure("cannot write " + file + ": " + reason) {}
+
+FileHooks& noFileHooks() {
+    static FileHooks none;
+    return none;
+}
 
 namespace {
 
-std::string systemReason() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
+// The hidden files of the write phase, for the signal handler: a slot holds a
+// path while its file exists.
+constexpr int kSlots = 4;
+char temporaryPath[kSlots][PATH_MAX];
+volatile std::sig_atomic_t temporaryInUse[kSlots];
 
-bool lastByteIsLineEnd(const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
-    if (f == nullptr) return true;
-    bool result = true;
-    if (std::fseek(f, -1, SEEK_END) == 0) result = std::fgetc(f) == '\n';
-    std::fclose(f);
-    return result;
+int rememberTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (temporaryInUse[slot] != 0) continue;
+        std::memcpy(temporaryPath[slot], path.c_str(), path.size() + 1);
+        temporaryInUse[slot] = 1;
+        return slot;
+    }
+    return -1;
+}
+
+void forgetTemporary(int slot) {
+    if (slot >= 0) temporaryInUse[slot] = 0;
+}
+
+extern "C" void removeTemporariesAndEnd(int signal) {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (temporaryInUse[slot] != 0) ::unlink(temporaryPath[slot]);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+std::string reasonOf(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// Writes all of [data, data + size) to `fd`; 0, or the errno of the failure.
+int writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+mode_t defaultMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The name of the hidden file of the write phase for a result file, and whether a
+// directory entry is one.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+bool isTemporaryOf(std::string_view entry, std::string_view file) {
+    return entry.size() == 1 + file.size() + kTemporaryMark.size() + 6 && entry[0] == '.' &&
+           entry.substr(1, file.size()) == file && entry.substr(1 + file.size(), kTemporaryMark.size()) == kTemporaryMark;
 }
 
 }  // namespace
+
+void removeTemporariesOnSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        struct sigaction previous {};
+        sigaction(signal, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) continue;  // a signal ignored by whoever started us stays so
+        action.sa_handler = removeTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 void GatheredText::newBlock() {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
@@ -65,51 +139,187 @@ std::vector<std::string_view> GatheredText::parts() const {
     return result;
 }
 
-ResultFiles::~ResultFiles() {
-    for (std::FILE*& f : handles_)
-        if (f != nullptr) std::fclose(f);
+ResultFiles::~ResultFiles() { discardPending(); }
+
+void ResultFiles::discardPending() {
+    for (Replacement& r : pending_) {
+        if (r.temporary.empty()) continue;
+        ::unlink(r.temporary.c_str());
+        forgetTemporary(r.slot);
+        r.temporary.clear();
+    }
+    pending_.clear();
+}
+
+void ResultFiles::fail(int file, int error) { throw OutputError(kNames[file], reasonOf(error)); }
+
+void ResultFiles::step(int file, const char* what) {
+    if (const int error = hooks_.beforeStep(what, kNames[file]); error != 0) fail(file, error);
 }
 
 void ResultFiles::open() {
     for (int i = 0; i < kCount; ++i) {
         std::error_code ec;
         if (std::filesystem::is_directory(kNames[i], ec)) throw OutputError(kNames[i], "it is a directory");
-        errno = 0;
-        handles_[i] = std::fopen(kNames[i], "ab");  // creates a missing file, keeps an existing one
-        if (handles_[i] == nullptr) throw OutputError(kNames[i], systemReason());
+        // Creates a missing file, keeps an existing one.
+        const int fd = ::open(kNames[i], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) fail(i, errno);
+        ::close(fd);
     }
-    // The summary line of this run goes after the last line of earlier runs; a
-    // last line without its line end is ended first.
-    summaryEndsInLineEnd_ = lastByteIsLineEnd(kNames[kSummary]);
+}
+
+void ResultFiles::lock(int summary) {
+    const auto tryLock = [&] {
+        while (::flock(summary, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            return errno == EWOULDBLOCK ? EWOULDBLOCK : 0;  // a file system without locks: go on without
+        }
+        return 0;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (tryLock() == EWOULDBLOCK) {
+        if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (notice_ != nullptr)
+            *notice_ << "kesp: waiting for another run in this directory to finish writing its result files"
+                     << std::endl;
+        while (::flock(summary, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        break;
+    }
+    step(kSummary, "lock");
+}
+
+void ResultFiles::removeStaleTemporaries() {
+    // Under the lock every hidden file of a write phase is one that a killed run left.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+        const std::string entryName = entry.path().filename().string();
+        for (int i = kPeaks; i < kCount; ++i) {
+            if (!isTemporaryOf(entryName, kNames[i])) continue;
+            step(i, "remove");
+            ::unlink(entryName.c_str());
+        }
+    }
+}
+
+void ResultFiles::prepare(int file) {
+    const char* name = kNames[file];
+    Replacement r;
+    r.file = file;
+    r.destination = name;
+    struct stat status {};
+    bool inPlace = false;
+    mode_t mode = defaultMode();
+    if (::lstat(name, &status) == 0 && S_ISLNK(status.st_mode)) {
+        // A link is followed: the file it names is replaced, beside itself.
+        char resolved[PATH_MAX];
+        if (::realpath(name, resolved) != nullptr) {
+            r.destination = resolved;
+        } else {
+            inPlace = true;  // a link to nothing: written through
+        }
+    }
+    if (!inPlace && ::stat(r.destination.c_str(), &status) == 0) {
+        if (S_ISREG(status.st_mode)) {
+            mode = status.st_mode & 07777;
+        } else {
+            inPlace = true;  // a device or a pipe cannot be replaced: written as it is
+        }
+    }
+    const std::vector<std::string_view> parts = content_[file].text.parts();
+    if (inPlace) {
+        step(file, "write");
+        const int fd = ::open(name, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) fail(file, errno);
+        for (std::string_view part : parts) {
+            if (const int error = writeAll(fd, part.data(), part.size()); error != 0) {
+                ::close(fd);
+                fail(file, error);
+            }
+        }
+        if (::close(fd) != 0) fail(file, errno);
+        return;
+    }
+    // ".kesppek.txt.tmp-XXXXXX" in the directory of the destination.
+    const std::string_view destination = r.destination;
+    const std::size_t nameStart = destination.rfind('/') + 1;  // 0 without a slash
+    std::string temporary(destination.substr(0, nameStart));
+    temporary += '.';
+    temporary += destination.substr(nameStart);
+    temporary += kTemporaryMark;
+    temporary += "XXXXXX";
+    step(file, "create");
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) fail(file, errno);
+    r.temporary = temporary;
+    r.slot = rememberTemporary(temporary);
+    pending_.push_back(r);
+    ::fchmod(fd, mode);
+    for (std::string_view part : parts) {
+        int error = hooks_.beforeStep("write", name);
+        if (error == 0) error = writeAll(fd, part.data(), part.size());
+        if (error != 0) {
+            ::close(fd);
+            fail(file, error);
+        }
+    }
+    step(file, "close");
+    if (::close(fd) != 0) fail(file, errno);
+}
+
+void ResultFiles::appendSummary(int summary) {
+    std::string text;
+    for (std::string_view part : content_[kSummary].text.parts()) text.append(part);
+    if (text.empty()) return;
+    // The line of earlier runs that lacks its line end is ended first.
+    const off_t before = ::lseek(summary, 0, SEEK_END);
+    if (before > 0) {
+        const int reader = ::open(kNames[kSummary], O_RDONLY | O_CLOEXEC);
+        char last = '\n';
+        if (reader >= 0) {
+            if (::pread(reader, &last, 1, before - 1) != 1) last = '\n';
+            ::close(reader);
+        }
+        if (last != '\n') text.insert(0, "\r\n");
+    }
+    int error = hooks_.beforeStep("append", kNames[kSummary]);
+    if (error == 0) error = writeAll(summary, text.data(), text.size());
+    if (error != 0) {
+        // Only whole lines: what part of the line reached the file is cut off again.
+        if (before >= 0 && hooks_.beforeStep("truncate", kNames[kSummary]) == 0) (void)::ftruncate(summary, before);
+        fail(kSummary, error);
+    }
 }
 
 void ResultFiles::close() {
-    for (int i = 0; i < kCount; ++i) {
-        std::FILE* f = handles_[i];
-        handles_[i] = nullptr;
-        const GatheredText& text = content_[i].text;
-        std::vector<std::string_view> parts;
-        bool replace = i != kSummary && reportsWritten_;
-        errno = 0;
-        if (replace) {
-            f = std::freopen(kNames[i], "wb", f);
-            if (f == nullptr) throw OutputError(kNames[i], systemReason());
-            parts = text.parts();
-        } else if (i == kSummary && !text.empty()) {
-            std::fseek(f, 0, SEEK_END);
-            // The line of earlier runs that lacks its line end is ended first.
-            if (!summaryEndsInLineEnd_ && std::ftell(f) > 0) parts.push_back("\r\n");
-            for (std::string_view part : text.parts()) parts.push_back(part);
+    const int summary = ::open(kNames[kSummary], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (summary < 0) fail(kSummary, errno);
+    try {
+        lock(summary);
+        removeStaleTemporaries();
+        if (reportsWritten_) {
+            // Every report is written whole before any is renamed.
+            for (int i = kPeaks; i < kCount; ++i) prepare(i);
+            for (Replacement& r : pending_) {
+                const int file = r.file;
+                int error = hooks_.beforeStep("rename", kNames[file]);
+                if (error == 0 && ::rename(r.temporary.c_str(), r.destination.c_str()) != 0) error = errno;
+                if (error != 0) fail(file, error);
+                forgetTemporary(r.slot);
+                r.temporary.clear();
+            }
+            pending_.clear();
         }
-        bool ok = true;
-        for (std::string_view part : parts) ok = ok && std::fwrite(part.data(), 1, part.size(), f) == part.size();
-        int reason = errno;
-        ok = (std::fclose(f) == 0) && ok;
-        if (!ok) {
-            if (errno == 0) errno = reason;
-            throw OutputError(kNames[i], systemReason());
-        }
+        appendSummary(summary);
+    } catch (...) {
+        discardPending();
+        ::close(summary);
+        throw;
     }
+    ::close(summary);  // and with it the lock
 }
 
 }  // namespace kesp

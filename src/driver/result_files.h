@@ -1,10 +1,13 @@
 // The five result files of a run. Their content is gathered while the run goes on
-// and reaches the disk in the common ending: the summary line is added after the
-// lines of earlier runs, and the four report files are replaced only by a run that
-// wrote its reports, so a run that ends earlier leaves them as they were.
+// and reaches the disk in the common ending, all or nothing and one run at a time
+// per directory: under an advisory lock on the summary file, each report is
+// written whole to a new hidden file beside it and renamed over the old one, and
+// only then is the summary line appended, in one write. A run that ends earlier,
+// fails or is stopped leaves every result file as it was or wholly new, and the
+// summary file gains only whole lines of complete runs.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -13,10 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/file_hooks.h"
+#include "text/run_failure.h"
+
 namespace kesp {
 
-// A result file that cannot be created, written or closed.
-class OutputError : public std::runtime_error {
+// A result file (or the console) that cannot be created or written.
+class OutputError : public RunFailure {
 public:
     OutputError(const std::string& file, const std::string& reason);
 };
@@ -45,13 +51,13 @@ private:
 
 class ResultFiles {
 public:
-    ResultFiles() = default;
+    explicit ResultFiles(FileHooks& hooks = noFileHooks()) : hooks_(hooks) {}
     ResultFiles(const ResultFiles&) = delete;
     ResultFiles& operator=(const ResultFiles&) = delete;
     ~ResultFiles();
 
-    // Opens the five files in the working directory, creating missing ones and
-    // keeping the content of existing ones.
+    // Checks at start-up that the five files in the working directory can be
+    // written, creating missing ones empty and keeping existing ones.
     void open();
 
     std::ostream& summary() { return content_[kSummary].stream; }
@@ -63,21 +69,45 @@ public:
     // The four report files hold this run's content and replace the old one.
     void markReportsWritten() { reportsWritten_ = true; }
 
-    // Writes what the run produced and closes the five files.
+    // The write phase: puts what the run produced on the disk.
     void close();
+
+    // A message on `notice` when the lock is awaited for more than a second.
+    void setWaitNotice(std::ostream& notice) { notice_ = &notice; }
 
 private:
     enum { kSummary, kPeaks, kMonthly, kQuarterly, kWaterYear, kCount };
     static const char* const kNames[kCount];
 
-    std::FILE* handles_[kCount] = {};
+    // A report written to its hidden file, to be renamed over its destination
+    // (the result file, or the file its link names).
+    struct Replacement {
+        int file = 0;
+        std::string destination;
+        std::string temporary;  // empty once renamed or removed
+        int slot = -1;          // where the signal handler knows it
+    };
+    void lock(int summary);
+    void removeStaleTemporaries();
+    void prepare(int file);
+    void appendSummary(int summary);
+    void discardPending();
+    void step(int file, const char* what);
+    [[noreturn]] void fail(int file, int error);
+
+    FileHooks& hooks_;
+    std::vector<Replacement> pending_;
+    std::ostream* notice_ = nullptr;
     struct Content {
         GatheredText text;
         std::ostream stream{&text};
     };
     Content content_[kCount];
-    bool summaryEndsInLineEnd_ = true;
     bool reportsWritten_ = false;
 };
+
+// Removes the hidden files of a write phase that a signal (SIGINT, SIGTERM,
+// SIGHUP) interrupts, then ends the program with that signal's usual status.
+void removeTemporariesOnSignals();
 
 }  // namespace kesp

@@ -5,9 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/run_failure.h"
+
 namespace kesp {
 
-class InputError : public std::runtime_error {
+class InputError : public RunFailure {
 public:
     enum class Kind {
         EndOfFile,      // the source has no line left where one is needed
