@@ -1,11 +1,13 @@
 #include "driver/driver.h"
 
+#include <iostream>
 #include <memory>
 
 #include "analysis/antecedent_flags.h"
 #include "analysis/peaks.h"
 #include "analysis/recharge.h"
 #include "driver/dialogue.h"
+#include "driver/process.h"
 #include "reports/peak_report.h"
 #include "reports/period_reports.h"
 #include "reports/summary_report.h"
@@ -106,6 +108,15 @@ int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHo
         errors << "kesp: out of memory\n";
     }
     return 2;
+}
+
+int runOnStandardConsole(FileHooks& hooks) {
+    prepareProcess();
+    std::ios::sync_with_stdio(false);
+    DescriptorOutput console(1);
+    std::ostream out(&console);
+    std::cin.tie(&out);
+    return runProgram(std::cin, out, std::cerr, hooks);
 }
 
 }  // namespace kesp

@@ -26,4 +26,8 @@ int commonEnding(Console& console, ResultFiles& files);
 // the steps of the write phase (tests only).
 int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHooks& hooks = noFileHooks());
 
+// The whole program on the process's own console (standard input, output and
+// error), after preparing the process; returns the exit status.
+int runOnStandardConsole(FileHooks& hooks = noFileHooks());
+
 }  // namespace kesp

@@ -12,8 +12,12 @@
 
 #include "crlf.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace kesp::e2e {
 
@@ -80,6 +84,65 @@ inline RunResult runKesp(const WorkDir& dir, const std::string& answers) {
     result.console = io.read("console");
     result.errors = io.read("errors");
     return result;
+}
+
+// A program started in a directory with its standard streams on files, for tests
+// that need more than runKesp: a closed or full output, a limit, a signal.
+struct Launch {
+    std::string binary = KESP_BINARY;
+    fs::path dir;
+    fs::path input;          // standard input
+    fs::path output;         // standard output; empty: closed
+    fs::path errors;         // standard error
+    std::vector<std::pair<std::string, std::string>> environment;
+    long fileSizeLimit = -1;  // bytes, or no limit
+};
+
+inline pid_t launch(const Launch& how) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The child: only calls that are safe after fork, then exec.
+    auto redirect = [](const fs::path& path, int fd, int flags) {
+        const int opened = ::open(path.c_str(), flags, 0644);
+        if (opened < 0) _exit(126);
+        if (opened != fd) {
+            dup2(opened, fd);
+            ::close(opened);
+        }
+    };
+    if (chdir(how.dir.c_str()) != 0) _exit(126);
+    redirect(how.input, 0, O_RDONLY);
+    if (how.output.empty()) {
+        ::close(1);
+    } else {
+        redirect(how.output, 1, O_WRONLY | O_CREAT | O_TRUNC);
+    }
+    redirect(how.errors, 2, O_WRONLY | O_CREAT | O_TRUNC);
+    for (const auto& [name, value] : how.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (how.fileSizeLimit >= 0) {
+        struct rlimit limit = {static_cast<rlim_t>(how.fileSizeLimit), static_cast<rlim_t>(how.fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execl(how.binary.c_str(), how.binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+struct Ended {
+    int status = -1;   // the exit status, or -1 when a signal ended it
+    int signal = 0;    // the signal that ended it
+    long maxRssKb = 0;
+};
+
+inline Ended waitFor(pid_t pid) {
+    int raw = 0;
+    struct rusage usage {};
+    while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
+    }
+    Ended ended;
+    if (WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) ended.signal = WTERMSIG(raw);
+    ended.maxRssKb = usage.ru_maxrss;
+    return ended;
 }
 
 // The folder of shared data beside the project, or empty when it is absent.

@@ -1,0 +1,346 @@
+// Faults made real, with the guarantee checked after each: every result file is
+// as it was or wholly new, the summary file gains only whole lines of complete
+// runs, and no hidden file of the write phase stays behind.
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "e2e/e2e_support.h"
+
+namespace kesp::e2e {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+const char* const kReports[] = {"kesppek.txt", "kespmon.txt", "kespqrt.txt", "kespWY.txt"};
+const char* const kSummary = "kespsum.txt";
+const Files kOld = {{"kespsum.txt", "an earlier run\r\n"},
+                    {"kesppek.txt", "old peaks\r\n"},
+                    {"kespmon.txt", "old months\r\n"},
+                    {"kespqrt.txt", "old quarters\r\n"},
+                    {"kespWY.txt", "old water years\r\n"}};
+
+// The example's inputs with the answers of a run over `first` to `last` (years
+// without zero flows unless they hold 1988), and the result files of an earlier run.
+void prepare(const WorkDir& dir, int first = 1982, int last = 2010) {
+    ASSERT_EQ(std::system(("'" KESP_EXAMPLE_GENERATOR "' '" + dir.path().string() + "' >/dev/null").c_str()), 0);
+    const bool zeros = first <= 1988 && last >= 1988;
+    dir.write("answers.txt", "Indian.txt\n" + std::to_string(first) + "\n" + std::to_string(last) + "\n" +
+                                 (zeros ? "y\n" : "") + "y\ny\n\n");
+    for (const auto& [name, content] : kOld) dir.write(name, content);
+}
+
+Files results(const WorkDir& dir) {
+    Files files;
+    for (const auto& [name, content] : kOld) {
+        const fs::path path = dir.path() / name;
+        files[name] = !fs::exists(path) ? "(none)" : fs::is_regular_file(path) ? dir.read(name) : "(not a file)";
+    }
+    return files;
+}
+
+// The result files of an undisturbed run over the same years.
+Files freshResults(int first = 1982, int last = 2010) {
+    WorkDir dir;
+    prepare(dir, first, last);
+    const RunResult run = runKesp(dir, dir.read("answers.txt"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return results(dir);
+}
+
+std::vector<std::string> hiddenFiles(const WorkDir& dir) {
+    std::vector<std::string> hidden;
+    for (const std::string& name : dir.names())
+        if (name[0] == '.') hidden.push_back(name);
+    return hidden;
+}
+
+// Each report old or wholly new, the summary old or with the new line, and the new
+// line only beside four new reports.
+void expectAllOrNothing(const WorkDir& dir, const Files& fresh, const std::vector<std::string>& skip = {}) {
+    const Files now = results(dir);
+    auto skipped = [&](const std::string& name) { return std::find(skip.begin(), skip.end(), name) != skip.end(); };
+    for (const char* name : kReports) {
+        if (skipped(name)) continue;
+        EXPECT_TRUE(now.at(name) == kOld.at(name) || now.at(name) == fresh.at(name))
+            << name << " is neither old nor new: " << now.at(name).size() << " bytes";
+    }
+    if (skipped(kSummary)) return;
+    EXPECT_TRUE(now.at(kSummary) == kOld.at(kSummary) || now.at(kSummary) == fresh.at(kSummary)) << now.at(kSummary);
+    if (now.at(kSummary) == fresh.at(kSummary)) {
+        for (const char* name : kReports) EXPECT_EQ(now.at(name), fresh.at(name)) << name << " beside the new line";
+    }
+}
+
+Launch launchIn(const WorkDir& dir, const WorkDir& io, const std::string& binary = KESP_BINARY) {
+    Launch how;
+    how.binary = binary;
+    how.dir = dir.path();
+    how.input = dir.path() / "answers.txt";
+    how.output = io.path() / "console";
+    how.errors = io.path() / "errors";
+    return how;
+}
+
+TEST(Faults, AWriteFailureLeavesEveryFileOldOrNewAndTheSummaryUnchanged) {
+    const Files fresh = freshResults();
+    struct Fault {
+        const char* what;
+        const char* link;   // a result file made a link to /dev/full
+        long sizeLimit;     // or a file-size limit
+        const char* error;
+        bool reportsNew;    // the reports are in place when the failure comes
+    };
+    const Fault faults[] = {
+        {"kesppek.txt on a full device", "kesppek.txt", -1, "kesp: cannot write kesppek.txt: No space left on device\n",
+         false},
+        {"kespWY.txt on a full device", "kespWY.txt", -1, "kesp: cannot write kespWY.txt: No space left on device\n",
+         false},
+        {"kespsum.txt on a full device", "kespsum.txt", -1, "kesp: cannot write kespsum.txt: No space left on device\n",
+         true},
+        {"a file-size limit below the peak file", nullptr, 30000, "kesp: cannot write kesppek.txt: File too large\n",
+         false},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        if (f.link != nullptr && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+        WorkDir dir, io;
+        prepare(dir);
+        if (f.link != nullptr) {
+            fs::remove(dir.path() / f.link);
+            fs::create_symlink("/dev/full", dir.path() / f.link);
+        }
+        Launch how = launchIn(dir, io);
+        how.fileSizeLimit = f.sizeLimit;
+        const Ended ended = waitFor(launch(how));
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_EQ(io.read("errors"), f.error);
+        const Files now = results(dir);
+        for (const char* name : kReports) {
+            if (f.link != nullptr && std::string(name) == f.link) continue;
+            EXPECT_EQ(now.at(name), (f.reportsNew ? fresh : kOld).at(name)) << name;
+        }
+        if (f.link == nullptr || std::string(f.link) != kSummary) {
+            EXPECT_EQ(now.at(kSummary), kOld.at(kSummary));
+        }
+        EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+    }
+}
+
+TEST(Faults, AFullFileSystem) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const Files fresh = freshResults();
+    WorkDir dir;
+    prepare(dir);
+    // A file system that holds the inputs and the old results, and 40 KiB more:
+    // room for three of the reports but not for the peak file.
+    WorkDir mounted;
+    std::uintmax_t size = 0;
+    for (const std::string& name : dir.names()) size += (fs::file_size(dir.path() / name) + 4095) / 4096 * 4096;
+    size += 40 * 1024;
+    const std::string mount =
+        "mount -t tmpfs -o size=" + std::to_string(size) + " tmpfs '" + mounted.path().string() + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    for (const std::string& name : dir.names()) fs::copy_file(dir.path() / name, mounted.path() / name);
+    WorkDir io;
+    const Ended ended = waitFor(launch(launchIn(mounted, io)));
+    EXPECT_EQ(ended.status, 2);
+    EXPECT_EQ(io.read("errors"), "kesp: cannot write kesppek.txt: No space left on device\n");
+    EXPECT_EQ(results(mounted), kOld);
+    EXPECT_EQ(hiddenFiles(mounted), std::vector<std::string>{});
+    EXPECT_EQ(std::system(("umount '" + mounted.path().string() + "'").c_str()), 0);
+}
+
+// Waits until the log of the paused program has `steps` lines; false after 10 s.
+bool waitForSteps(const fs::path& log, int steps) {
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = readFile(log);
+        if (std::count(text.begin(), text.end(), '\n') >= steps) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(Faults, KilledAtEveryStepOfTheWritePhase) {
+    const int first = 1982, last = 1984;
+    const Files fresh = freshResults(first, last);
+    // The steps of an undisturbed run.
+    int steps = 0;
+    {
+        WorkDir dir, io;
+        prepare(dir, first, last);
+        Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
+        how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()}};
+        ASSERT_EQ(waitFor(launch(how)).status, 0);
+        const std::string log = io.read("log");
+        steps = static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+        EXPECT_EQ(results(dir), fresh);
+    }
+    ASSERT_GE(steps, 18);  // lock, 4 x (create, write, close), 4 renames, append
+    for (int signal : {SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + " before step " + std::to_string(step));
+            WorkDir dir, io;
+            prepare(dir, first, last);
+            Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
+            how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
+                               {"KESP_PAUSE_AT", std::to_string(step)},
+                               {"KESP_RESUME", (io.path() / "never").string()}};
+            const pid_t pid = launch(how);
+            ASSERT_TRUE(waitForSteps(io.path() / "log", step));
+            kill(pid, signal);
+            const Ended ended = waitFor(pid);
+            EXPECT_EQ(ended.signal, signal);  // the signal's usual ending
+            expectAllOrNothing(dir, fresh);
+            if (signal != SIGKILL) {
+                EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+            } else {
+                // What SIGKILL leaves, the next run in the directory removes.
+                WorkDir again;
+                EXPECT_EQ(waitFor(launch(launchIn(dir, again))).status, 0);
+                EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+                EXPECT_EQ(results(dir).at("kesppek.txt"), fresh.at("kesppek.txt"));
+            }
+        }
+    }
+}
+
+TEST(Faults, RunsAtOnceInOneDirectoryEachWriteAWholeSet) {
+    const std::pair<int, int> periods[] = {{1982, 1983}, {1982, 1984}, {1983, 1985}, {1984, 1986}, {1985, 1987}};
+    std::vector<Files> fresh;
+    for (const auto& [first, last] : periods) fresh.push_back(freshResults(first, last));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WorkDir dir;
+        prepare(dir);
+        std::vector<std::unique_ptr<WorkDir>> io;
+        std::vector<pid_t> pids;
+        for (const auto& [first, last] : periods) {
+            io.push_back(std::make_unique<WorkDir>());
+            io.back()->write("answers.txt", "Indian.txt\n" + std::to_string(first) + "\n" + std::to_string(last) +
+                                                "\ny\ny\n\n");
+            Launch how = launchIn(dir, *io.back(), KESP_PAUSED_BINARY);
+            how.input = io.back()->path() / "answers.txt";
+            how.environment = {{"KESP_STEP_DELAY", "2"}};
+            pids.push_back(launch(how));
+        }
+        for (pid_t pid : pids) EXPECT_EQ(waitFor(pid).status, 0);
+        const Files now = results(dir);
+        // One line per run, whatever their order; the reports all of one run.
+        const std::string lines = now.at(kSummary).substr(kOld.at(kSummary).size());
+        std::vector<std::string> got, want;
+        for (std::size_t i = 0; i < fresh.size(); ++i) want.push_back(fresh[i].at(kSummary).substr(kOld.at(kSummary).size()));
+        for (std::size_t at = 0; at < lines.size();) {
+            const std::size_t end = lines.find('\n', at);
+            got.push_back(lines.substr(at, end - at + 1));
+            at = end + 1;
+        }
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        int owners = 0;
+        for (const Files& f : fresh) {
+            bool all = true;
+            for (const char* name : kReports) all = all && now.at(name) == f.at(name);
+            owners += all ? 1 : 0;
+        }
+        EXPECT_EQ(owners, 1) << "the reports are not all of one run";
+        EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+    }
+}
+
+TEST(Faults, ARunThatWaitsForTheLockSaysSo) {
+    WorkDir dir, first, second;
+    prepare(dir, 1982, 1983);
+    Launch holder = launchIn(dir, first, KESP_PAUSED_BINARY);
+    holder.environment = {{"KESP_STEP_LOG", (first.path() / "log").string()},
+                          {"KESP_PAUSE_AT", "1"},
+                          {"KESP_RESUME", (first.path() / "resume").string()}};
+    const pid_t holding = launch(holder);
+    ASSERT_TRUE(waitForSteps(first.path() / "log", 1));
+    const pid_t waiting = launch(launchIn(dir, second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(second.read("errors"),
+              "kesp: waiting for another run in this directory to finish writing its result files\n");
+    int raw = 0;
+    EXPECT_EQ(waitpid(waiting, &raw, WNOHANG), 0) << "the second run did not wait";
+    first.write("resume", "");
+    EXPECT_EQ(waitFor(holding).status, 0);
+    EXPECT_EQ(waitFor(waiting).status, 0);
+    const std::string summary = dir.read(kSummary);
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 3);
+}
+
+TEST(Faults, TheConsoleClosedOrFull) {
+    const Files fresh = freshResults(1982, 1983);
+    {
+        // A closed standard output: the dialogue goes nowhere, never into a result file.
+        WorkDir dir, io;
+        prepare(dir, 1982, 1983);
+        Launch how = launchIn(dir, io);
+        how.output.clear();
+        const Ended ended = waitFor(launch(how));
+        EXPECT_EQ(ended.status, 0);
+        EXPECT_EQ(io.read("errors"), "");
+        EXPECT_EQ(results(dir), fresh);
+    }
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    // The console on a full device: a failure, reported, and the files untouched.
+    WorkDir dir, io;
+    prepare(dir, 1982, 1983);
+    Launch how = launchIn(dir, io);
+    how.output = "/dev/full";
+    const Ended ended = waitFor(launch(how));
+    EXPECT_EQ(ended.status, 2);
+    EXPECT_EQ(io.read("errors"), "kesp: cannot write the console: No space left on device\n");
+    EXPECT_EQ(results(dir), kOld);
+}
+
+TEST(Faults, EndlessUnreadableOrHugeInput) {
+    {
+        // An endless line in place of the daily-values file, then of station.txt:
+        // the program reads on in little memory.
+        for (const char* endless : {"Indian.txt", "station.txt"}) {
+            SCOPED_TRACE(endless);
+            WorkDir dir, io;
+            prepare(dir, 1982, 1983);
+            fs::remove(dir.path() / endless);
+            fs::create_symlink("/dev/zero", dir.path() / endless);
+            const pid_t pid = launch(launchIn(dir, io));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            int raw = 0;
+            EXPECT_EQ(waitpid(pid, &raw, WNOHANG), 0) << "it stopped: " << io.read("errors");
+            kill(pid, SIGKILL);
+            const Ended ended = waitFor(pid);
+            EXPECT_LT(ended.maxRssKb, 150 * 1024);
+            EXPECT_EQ(results(dir), kOld);
+        }
+    }
+    {
+        // A file the system cannot read.
+        WorkDir dir, io;
+        prepare(dir, 1982, 1983);
+        fs::create_symlink("/proc/self/mem", dir.path() / "mem.txt");
+        dir.write("answers.txt", "mem.txt\n");
+        const Ended ended = waitFor(launch(launchIn(dir, io)));
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_EQ(io.read("errors"), "kesp: mem.txt, line 1: the file cannot be read: Input/output error\n");
+    }
+    {
+        // A huge answer where a number is asked: refused, and not echoed; a huge
+        // answer read as a whole line: its start is used, the rest skipped.
+        WorkDir dir, io;
+        prepare(dir, 1982, 1983);
+        const std::string huge(8 << 20, '1');
+        dir.write("answers.txt", "Indian.txt\n" + huge + "\n");
+        Ended ended = waitFor(launch(launchIn(dir, io)));
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_EQ(io.read("errors"), "kesp: the console, line 2: a line longer than 65536 characters\n");
+        dir.write("answers.txt", "Indian.txt" + std::string(8 << 20, ' ') + "\n1982\n1983\ny\ny\n" + huge + "\n");
+        ended = waitFor(launch(launchIn(dir, io)));
+        EXPECT_EQ(ended.status, 0);
+        EXPECT_EQ(io.read("errors"), "");
+    }
+}
+
+}  // namespace
+}  // namespace kesp::e2e
