@@ -10,6 +10,7 @@
 #include "record/daily_flow_grid.h"
 #include "record/daily_values.h"
 #include "record/day_series.h"
+#include "driver/run_settings.h"
 #include "test_support.h"
 
 namespace kesp {
@@ -447,21 +448,21 @@ TEST(BuildDaySeries, APeriodOfMoreThan44000DaysWithDataEndsTheRun) {
 TEST(ChoosePeriod, ReadsTwoYearsAndRefusesYearsOutsideTheGrid) {
     RunSettings settings;
     ScriptedConsole c("1951\n\n1960 1970\n");
-    EXPECT_EQ(choosePeriod(c.console, settings), Outcome::Continue);
+    EXPECT_EQ(choosePeriod(c.console, settings.startYear, settings.endYear), Outcome::Continue);
     EXPECT_EQ(settings.startYear, 1951);
     EXPECT_EQ(settings.endYear, 1960);
     EXPECT_EQ(c.shown(), crlf({" START IN WHICH YEAR? ", " END IN WHICH YEAR? "}));
 
     for (const char* answers : {"1890\n1900\n", "2000\n2041\n"}) {
         ScriptedConsole bad(answers);
-        EXPECT_EQ(choosePeriod(bad.console, settings), Outcome::EndRun);
+        EXPECT_EQ(choosePeriod(bad.console, settings.startYear, settings.endYear), Outcome::EndRun);
         EXPECT_EQ(bad.shown(), crlf({" START IN WHICH YEAR? ", " END IN WHICH YEAR? ",
                                      " THE PERIOD OF INTEREST MUST LIE WITHIN 1891 TO 2040.", " PROGRAM TERMINATION."}));
     }
     ScriptedConsole reversed("3000\n1000\n");
-    EXPECT_EQ(choosePeriod(reversed.console, settings), Outcome::Continue);
+    EXPECT_EQ(choosePeriod(reversed.console, settings.startYear, settings.endYear), Outcome::Continue);
     ScriptedConsole letters("19x0\n");
-    EXPECT_THROW(choosePeriod(letters.console, settings), InputError);
+    EXPECT_THROW(choosePeriod(letters.console, settings.startYear, settings.endYear), InputError);
 }
 
 TEST(ReplaceZeroFlows, AsksOnlyWhenThereAreZeros) {

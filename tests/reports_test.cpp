@@ -16,8 +16,8 @@ namespace {
 using test::crlf;
 using test::ScriptedConsole;
 
-RunSettings settingsFor(const char* name, int start, int end) {
-    RunSettings s;
+ReportSettings settingsFor(const char* name, int start, int end) {
+    ReportSettings s;
     s.streamflowFileName = name;
     s.streamflowFileName.resize(16, ' ');
     s.stationName = s.streamflowFileName.substr(0, 12) + "    ";
@@ -71,7 +71,7 @@ TEST(WriteSummaryReport, CompleteAndIncompleteLines) {
     auto peaks = std::make_unique<PeakTable>();
     peaks->peakCount = 57;
     peaks->totalRecharge = 123.45f;
-    RunSettings s = settingsFor("Indian.txt", 1951, 1960);
+    ReportSettings s = settingsFor("Indian.txt", 1951, 1960);
     s.recessionIndex = 45.2f;
 
     series->count = series->expectedCount = 3653;
@@ -94,7 +94,7 @@ TEST(WriteSummaryReport, EdgesOfTheSummaryLine) {
     auto series = std::make_unique<DaySeries>();
     auto peaks = std::make_unique<PeakTable>();
     series->count = series->expectedCount = 365;
-    RunSettings s = settingsFor("a name of 12", 1990, 1990);
+    ReportSettings s = settingsFor("a name of 12", 1990, 1990);
     s.stationName = " spaced name    ";
     s.drainageArea = 999.996f;  // rounds to 1000.00: too wide
     s.recessionIndex = 40.0f;
@@ -124,7 +124,7 @@ struct PeriodFiles {
     std::string monthly, quarterly, waterYear, console;
 };
 
-PeriodFiles writePeriods(const RunSettings& s, const MonthlyRecharge& monthly) {
+PeriodFiles writePeriods(const ReportSettings& s, const MonthlyRecharge& monthly) {
     std::ostringstream mon, qrt, wy;
     ScriptedConsole c;
     writePeriodReports(c.console, {mon, qrt, wy}, s, monthly);

@@ -6,6 +6,7 @@
 #include "station/antecedent.h"
 #include "station/recession_index.h"
 #include "station/station_file.h"
+#include "driver/run_settings.h"
 #include "expected_texts.h"
 #include "test_support.h"
 
@@ -22,6 +23,13 @@ std::string name16(const std::string& typed) {
 }
 
 const std::string kHeader = "h1\nh2\nh3\nh4\nh5\nh6\nh7\nh8\nh9\nFILE NAME   AREA\n";
+
+// The station file's values read into the settings, as the driver does.
+void readStation(Console& console, std::istream& in, RunSettings& settings) {
+    const StationArea station = readStationFile(console, in, settings.streamflowFileName);
+    settings.stationName = station.stationName;
+    settings.drainageArea = station.drainageArea;
+}
 
 // A table line: the name in columns 1-12, the value field in 13-20.
 std::string tableLine(std::string name, const std::string& field) {
@@ -46,7 +54,7 @@ TEST(ReadStationFile, TheFirstLineWhoseNameMatchesGivesTheArea) {
         settings.streamflowFileName = name16(k.typed);
         std::istringstream in(file);
         ScriptedConsole c;
-        readStationFile(c.console, in, settings);
+        readStation(c.console, in, settings);
         EXPECT_EQ(settings.drainageArea, k.area) << k.typed;
         EXPECT_EQ(settings.stationName, name16(k.typed));
     }
@@ -54,7 +62,7 @@ TEST(ReadStationFile, TheFirstLineWhoseNameMatchesGivesTheArea) {
     settings.streamflowFileName = name16("river.rdb");
     std::istringstream in(file);
     ScriptedConsole c;
-    readStationFile(c.console, in, settings);
+    readStation(c.console, in, settings);
     EXPECT_EQ(c.shown(), crlf({" FILE NAME:river.rdb       ", " DRAINAGE AREA:   100.0000    ", "  "}));
 }
 
@@ -82,7 +90,7 @@ TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
         std::istringstream in(file);
         ScriptedConsole c;
         try {
-            readStationFile(c.console, in, settings);
+            readStation(c.console, in, settings);
             FAIL() << k.typed << " was found";
         } catch (const InputError& e) {
             EXPECT_EQ(e.kind(), InputError::Kind::NotListed);
@@ -95,11 +103,11 @@ TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
     RunSettings settings;
     std::istringstream shortFile("one\ntwo\n");
     ScriptedConsole c;
-    EXPECT_THROW(readStationFile(c.console, shortFile, settings), InputError);
+    EXPECT_THROW(readStation(c.console, shortFile, settings), InputError);
     // The area of a line before the matching one is read too.
     std::istringstream badArea(kHeader + tableLine("other.txt", "     abc") + tableLine("river.rdb", "     100"));
     settings.streamflowFileName = name16("river.rdb");
-    EXPECT_THROW(readStationFile(c.console, badArea, settings), InputError);
+    EXPECT_THROW(readStation(c.console, badArea, settings), InputError);
 }
 
 TEST(CheckDrainageArea, WarnsOutsideOneToFiveHundredSquareMiles) {
@@ -154,18 +162,18 @@ TEST(ChooseRecessionIndex, FromTheFileOnEveryAnswerButALowerCaseN) {
     const std::string& question = test::kRecessionIndexQuestion;
     RunSettings settings;
     ScriptedConsole typed("n\n45.2\n");
-    EXPECT_EQ(chooseRecessionIndex(typed.console, settings), Outcome::Continue);
+    EXPECT_EQ(chooseRecessionIndex(typed.console, settings.streamflowFileName, settings.recessionIndex), Outcome::Continue);
     EXPECT_EQ(settings.recessionIndex, 45.2f);
     EXPECT_EQ(typed.shown(), question + crlf({" ENTER RECESSION INDEX (DAYS/LOGQ):"}));
 
     for (const char* answer : {"0\n", "-3\n"}) {
         ScriptedConsole bad(std::string("n\n") + answer);
-        EXPECT_EQ(chooseRecessionIndex(bad.console, settings), Outcome::EndRun);
+        EXPECT_EQ(chooseRecessionIndex(bad.console, settings.streamflowFileName, settings.recessionIndex), Outcome::EndRun);
         EXPECT_EQ(bad.shown(), question + crlf({" ENTER RECESSION INDEX (DAYS/LOGQ):",
                                                 " THE RECESSION INDEX MUST BE GREATER THAN ZERO.", " PROGRAM ENDED"}));
     }
     ScriptedConsole letters("n\nforty-five\n");
-    EXPECT_THROW(chooseRecessionIndex(letters.console, settings), InputError);
+    EXPECT_THROW(chooseRecessionIndex(letters.console, settings.streamflowFileName, settings.recessionIndex), InputError);
 }
 
 TEST(ReadIndexFile, TwoImpliedDecimalsUnlessAPointIsWritten) {
@@ -178,14 +186,14 @@ TEST(ReadIndexFile, TwoImpliedDecimalsUnlessAPointIsWritten) {
         settings.streamflowFileName = name16(name);
         std::istringstream in(file);
         ScriptedConsole c;
-        readIndexFile(c.console, in, settings);
+        settings.recessionIndex = readIndexFile(c.console, in, settings.streamflowFileName);
         EXPECT_EQ(settings.recessionIndex, expected) << name;
     }
     RunSettings settings;
     settings.streamflowFileName = name16("a.txt");
     std::istringstream in(file);
     ScriptedConsole c;
-    readIndexFile(c.console, in, settings);
+    settings.recessionIndex = readIndexFile(c.console, in, settings.streamflowFileName);
     EXPECT_EQ(c.shown(), crlf({" RECESSION INDEX TO BE USED (DAYS/LOG Q) =    45.00000    "}));
 }
 
@@ -204,7 +212,7 @@ TEST(ChooseAntecedentRequirement, KeepsTheDefaultOnYes) {
         settings.antecedentRequirement = 3;
         settings.recessionTimeLimit = computeRecessionTimeLimit(45.0f);
         ScriptedConsole c(answer);
-        chooseAntecedentRequirement(c.console, settings);
+        chooseAntecedentRequirement(c.console, settings.antecedentRequirement, settings.recessionTimeLimit);
         EXPECT_EQ(settings.antecedentRequirement, 3);
         EXPECT_EQ(settings.recessionTimeLimit, 9);
         EXPECT_EQ(c.shown(), kRequirementQuestion) << answer;
@@ -216,7 +224,7 @@ TEST(ChooseAntecedentRequirement, AsksForAnIncreaseOfZeroToThreeDays) {
     settings.antecedentRequirement = 3;
     settings.recessionTimeLimit = 9;
     ScriptedConsole c("n\n4\n-1\n2\n");
-    chooseAntecedentRequirement(c.console, settings);
+    chooseAntecedentRequirement(c.console, settings.antecedentRequirement, settings.recessionTimeLimit);
     EXPECT_EQ(settings.antecedentRequirement, 5);
     const std::string reminder = crlf({" SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT",
                                        " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      "});
@@ -239,19 +247,19 @@ TEST(ChooseAntecedentRequirement, RaisesATimeLimitBelowTheRequirement) {
     settings.antecedentRequirement = 3;
     settings.recessionTimeLimit = computeRecessionTimeLimit(10.0f);
     ScriptedConsole c("y\n");
-    chooseAntecedentRequirement(c.console, settings);
+    chooseAntecedentRequirement(c.console, settings.antecedentRequirement, settings.recessionTimeLimit);
     EXPECT_EQ(settings.recessionTimeLimit, 3);
     EXPECT_EQ(c.shown(), kRequirementQuestion + kWarningBox);
 
     // A time limit equal to the requirement stays, without the box.
     settings.recessionTimeLimit = computeRecessionTimeLimit(14.0f);
     ScriptedConsole equal("y\n");
-    chooseAntecedentRequirement(equal.console, settings);
+    chooseAntecedentRequirement(equal.console, settings.antecedentRequirement, settings.recessionTimeLimit);
     EXPECT_EQ(settings.recessionTimeLimit, 3);
     EXPECT_EQ(equal.shown(), kRequirementQuestion);
 
     ScriptedConsole letters("n\nthree\n");
-    EXPECT_THROW(chooseAntecedentRequirement(letters.console, settings), InputError);
+    EXPECT_THROW(chooseAntecedentRequirement(letters.console, settings.antecedentRequirement, settings.recessionTimeLimit), InputError);
 }
 
 }  // namespace

@@ -35,20 +35,22 @@ void runStages(Console& console, ResultFiles& files, RunState& state) {
         return;
     printCompletenessTable(console, state.grid, state.recordYears.first, state.recordYears.last, state.marks);
 
-    if (choosePeriod(console, settings) == Outcome::EndRun) return;
+    if (choosePeriod(console, settings.startYear, settings.endYear) == Outcome::EndRun) return;
     if (buildDaySeries(console, state.grid, settings.startYear, settings.endYear, state.series) == Outcome::EndRun)
         return;
     reportDayCounts(console, state.series);
     replaceZeroFlows(console, state.series);
 
-    readStationFile(console, settings);
+    const StationArea station = readStationFile(console, settings.streamflowFileName);
+    settings.stationName = station.stationName;
+    settings.drainageArea = station.drainageArea;
     checkDrainageArea(console, settings.drainageArea);
     if (defaultAntecedentRequirement(console, settings.drainageArea, settings.antecedentRequirement) ==
         Outcome::EndRun)
         return;
-    if (chooseRecessionIndex(console, settings) == Outcome::EndRun) return;
+    if (chooseRecessionIndex(console, settings.streamflowFileName, settings.recessionIndex) == Outcome::EndRun) return;
     settings.recessionTimeLimit = computeRecessionTimeLimit(settings.recessionIndex);
-    chooseAntecedentRequirement(console, settings);
+    chooseAntecedentRequirement(console, settings.antecedentRequirement, settings.recessionTimeLimit);
 
     markAntecedentRecession(console, state.series, settings.antecedentRequirement);
     std::int32_t firstAfter = 0;

@@ -26,14 +26,14 @@ void DaySeries::clear() {
     }
 }
 
-Outcome choosePeriod(Console& console, RunSettings& settings) {
+Outcome choosePeriod(Console& console, std::int32_t& startYear, std::int32_t& endYear) {
     writeFreeForm(console.out, {"START IN WHICH YEAR? "});
-    Target start[] = {{settings.startYear}};
+    Target start[] = {{startYear}};
     readFreeForm(console.in, start);
     writeFreeForm(console.out, {"END IN WHICH YEAR? "});
-    Target end[] = {{settings.endYear}};
+    Target end[] = {{endYear}};
     readFreeForm(console.in, end);
-    if (settings.endYear >= settings.startYear && (!hasYearSlot(settings.startYear) || !hasYearSlot(settings.endYear))) {
+    if (endYear >= startYear && (!hasYearSlot(startYear) || !hasYearSlot(endYear))) {
         writeFreeForm(console.out, {"THE PERIOD OF INTEREST MUST LIE WITHIN 1891 TO 2040."});
         writeFreeForm(console.out, {"PROGRAM TERMINATION."});
         return Outcome::EndRun;

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "text/console.h"
-#include "driver/run_settings.h"
 #include "record/daily_flow_grid.h"
 
 namespace kesp {
@@ -28,7 +27,7 @@ struct DaySeries {
 
 // Asks for the first and last year. Ends the run when a year of a non-empty
 // period has no slot in the grid.
-Outcome choosePeriod(Console& console, RunSettings& settings);
+Outcome choosePeriod(Console& console, std::int32_t& startYear, std::int32_t& endYear);
 // Copies the days with data of the period into the series; ends the run when they
 // are not one unbroken stretch or do not fit the series.
 Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,

@@ -4,11 +4,11 @@
 #include <ostream>
 
 #include "analysis/peak_table.h"
-#include "driver/run_settings.h"
+#include "reports/report_settings.h"
 #include "record/day_series.h"
 
 namespace kesp {
 
-void writePeakReport(std::ostream& file, const RunSettings& settings, const PeakTable& peaks, const DaySeries& series);
+void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series);
 
 }  // namespace kesp

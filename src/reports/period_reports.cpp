@@ -17,7 +17,7 @@ float limitedSum(std::span<const float> values, float limit) {
 
 namespace {
 
-void writeHeading(std::ostream& file, const RunSettings& settings, const char* requirementLabel) {
+void writeHeading(std::ostream& file, const ReportSettings& settings, const char* requirementLabel) {
     writeFreeForm(file, {"  "});
     writeFreeForm(file, {"STREAMFLOW FILE =                  ", settings.streamflowFileName});
     writeFreeForm(file, {"RECESSION INDEX (DAYS/LOG CYCLE) = ", settings.recessionIndex});
@@ -28,7 +28,7 @@ void writeHeading(std::ostream& file, const RunSettings& settings, const char* r
 
 }  // namespace
 
-void writePeriodReports(Console& console, PeriodReportFiles files, const RunSettings& settings,
+void writePeriodReports(Console& console, PeriodReportFiles files, const ReportSettings& settings,
                         const MonthlyRecharge& monthly) {
     static const Layout monthlyRow("(I6, 13F6.2)");
     static const Layout quarterRow("(I6, 5F8.2)");

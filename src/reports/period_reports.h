@@ -7,7 +7,7 @@
 
 #include "analysis/monthly_recharge.h"
 #include "text/console.h"
-#include "driver/run_settings.h"
+#include "reports/report_settings.h"
 
 namespace kesp {
 
@@ -24,7 +24,7 @@ struct PeriodReportFiles {
     std::ostream& waterYear;
 };
 
-void writePeriodReports(Console& console, PeriodReportFiles files, const RunSettings& settings,
+void writePeriodReports(Console& console, PeriodReportFiles files, const ReportSettings& settings,
                         const MonthlyRecharge& monthly);
 
 }  // namespace kesp

@@ -5,7 +5,7 @@
 
 #include "analysis/peak_table.h"
 #include "text/console.h"
-#include "driver/run_settings.h"
+#include "reports/report_settings.h"
 #include "record/day_series.h"
 
 namespace kesp {
@@ -13,7 +13,7 @@ namespace kesp {
 // Mean recharge per year over the period, inches.
 float meanYearlyRecharge(float totalRecharge, std::int32_t startYear, std::int32_t endYear);
 
-void writeSummaryReport(Console& console, std::ostream& file, const RunSettings& settings, const DaySeries& series,
+void writeSummaryReport(Console& console, std::ostream& file, const ReportSettings& settings, const DaySeries& series,
                         const PeakTable& peaks);
 
 }  // namespace kesp

@@ -34,7 +34,8 @@ float criticalTime(float recessionIndex) {
     return static_cast<float>(static_cast<double>(CRITICAL_TIME_FACTOR) * static_cast<double>(recessionIndex));
 }
 
-void chooseAntecedentRequirement(Console& console, RunSettings& settings) {
+void chooseAntecedentRequirement(Console& console, std::int32_t& antecedentRequirement,
+                                 std::int32_t& recessionTimeLimit) {
     auto& out = console.out;
     writeFreeForm(out, {" "});
     writeFreeForm(out, {"DO YOU WANT THE PROGRAM TO EXECUTE USING THE      "});
@@ -45,7 +46,7 @@ void chooseAntecedentRequirement(Console& console, RunSettings& settings) {
         writeFreeForm(out, {" "});
         writeFreeForm(out, {" "});
         writeFreeForm(out, {"BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION"});
-        writeFreeForm(out, {"IS THE FOLLOWING, IN DAYS ............... ", settings.antecedentRequirement});
+        writeFreeForm(out, {"IS THE FOLLOWING, IN DAYS ............... ", antecedentRequirement});
         writeFreeForm(out, {" "});
         writeFreeForm(out, {"NOTE: AN INCREASE IN THIS VARIABLE CAN REDUCE THE "});
         writeFreeForm(out, {"INFLUENCE OF ERRORS DUE TO DIRECT SURFACE RUNOFF  "});
@@ -66,9 +67,9 @@ void chooseAntecedentRequirement(Console& console, RunSettings& settings) {
             writeFreeForm(out, {"SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT"});
             writeFreeForm(out, {"RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      "});
         }
-        settings.antecedentRequirement += increase;
+        antecedentRequirement += increase;
     }
-    if (settings.recessionTimeLimit < settings.antecedentRequirement) {
+    if (recessionTimeLimit < antecedentRequirement) {
         writeFreeForm(out, {" **********************************************"});
         writeFreeForm(out, {" THE REQUIREMENT OF ANTECEDENT RECESSION EXCEEDS"});
         writeFreeForm(out, {" THE TIME LIMIT FOR THE END OF RECESSION.  WILL "});
@@ -76,7 +77,7 @@ void chooseAntecedentRequirement(Console& console, RunSettings& settings) {
         writeFreeForm(out, {" OF ANTECEDENT RECESSION.  RESULTS MAY BE      "});
         writeFreeForm(out, {" QUESTIONABLE.                                 "});
         writeFreeForm(out, {" **********************************************"});
-        settings.recessionTimeLimit = settings.antecedentRequirement;
+        recessionTimeLimit = antecedentRequirement;
     }
 }
 

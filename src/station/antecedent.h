@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "text/console.h"
-#include "driver/run_settings.h"
 
 namespace kesp {
 
@@ -24,6 +23,7 @@ float criticalTime(float recessionIndex);
 
 // Asks whether the default requirement is kept or raised by 0 to 3 days, then
 // raises the time limit to the requirement when it is below it.
-void chooseAntecedentRequirement(Console& console, RunSettings& settings);
+void chooseAntecedentRequirement(Console& console, std::int32_t& antecedentRequirement,
+                                 std::int32_t& recessionTimeLimit);
 
 }  // namespace kesp

@@ -16,22 +16,22 @@ void warnOfUnusualIndex(Console& console, std::string_view source, std::int64_t 
                          " days per log cycle lies outside 5 to 500, the range of stream recessions");
 }
 
-Outcome chooseRecessionIndex(Console& console, RunSettings& settings) {
+Outcome chooseRecessionIndex(Console& console, const std::string& streamflowFileName, float& recessionIndex) {
     writeFreeForm(console.out, {"DO YOU WANT TO OBTAIN THE RECESSION INDEX "});
     writeFreeForm(console.out, {"FROM FILE index.txt?  ONLY ANSWER \"y\" IF "});
     writeFreeForm(console.out, {"THERE IS A LINE IN \"index.txt\" THAT GIVES"});
     writeFreeForm(console.out, {"THE RECESSION INDEX FOR THIS STATION."});
     writeFreeForm(console.out, {"           (ENTER y OR n)                    "});
     if (readYesNo(console)) {
-        readIndexFile(console, settings);
+        recessionIndex = readIndexFile(console, streamflowFileName);
     } else {
         writeFreeForm(console.out, {"ENTER RECESSION INDEX (DAYS/LOGQ):"});
-        Target answer[] = {{settings.recessionIndex}};
+        Target answer[] = {{recessionIndex}};
         readFreeForm(console.in, answer);
-        warnOfUnusualIndex(console, console.in.name(), console.in.lineNumber(), settings.recessionIndex);
+        warnOfUnusualIndex(console, console.in.name(), console.in.lineNumber(), recessionIndex);
     }
     // A zero or negative index would make every recharge value infinite or not a number.
-    if (!(settings.recessionIndex > 0.0f)) {
+    if (!(recessionIndex > 0.0f)) {
         writeFreeForm(console.out, {"THE RECESSION INDEX MUST BE GREATER THAN ZERO."});
         writeFreeForm(console.out, {"PROGRAM ENDED"});
         return Outcome::EndRun;
@@ -39,18 +39,17 @@ Outcome chooseRecessionIndex(Console& console, RunSettings& settings) {
     return Outcome::Continue;
 }
 
-void readIndexFile(Console& console, RunSettings& settings) {
+float readIndexFile(Console& console, const std::string& streamflowFileName) {
     writeFreeForm(console.out, {"READING FILE index.txt FOR RECESSION"});
     writeFreeForm(console.out, {"INDEX."});
     std::ifstream file = openInputFile("index.txt");
-    readIndexFile(console, file, settings);
+    return readIndexFile(console, file, streamflowFileName);
 }
 
-void readIndexFile(Console& console, std::istream& file, RunSettings& settings) {
+float readIndexFile(Console& console, std::istream& file, const std::string& streamflowFileName) {
     static const Layout indexLine("(A12, F8.2)");
     LineSource source(file, "index.txt");
-    const StationLine line = findStationLine(source, indexLine, settings.streamflowFileName);
-    settings.recessionIndex = line.value;
+    const StationLine line = findStationLine(source, indexLine, streamflowFileName);
     const std::string doubt = describeValueField(line.field, "recession index", line.value, "days per log cycle");
     if (!doubt.empty()) writeWarning(console.warnings, source.name(), line.line, doubt);
     const std::string_view number = trimmedBlanks(line.field);
@@ -67,7 +66,8 @@ void readIndexFile(Console& console, std::istream& file, RunSettings& settings) 
     } else {
         warnOfUnusualIndex(console, source.name(), line.line, line.value);
     }
-    writeFreeForm(console.out, {"RECESSION INDEX TO BE USED (DAYS/LOG Q) = ", settings.recessionIndex});
+    writeFreeForm(console.out, {"RECESSION INDEX TO BE USED (DAYS/LOG Q) = ", line.value});
+    return line.value;
 }
 
 }  // namespace kesp

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "text/console.h"
-#include "driver/run_settings.h"
+#include <string>
 
 namespace kesp {
 
@@ -20,11 +20,11 @@ void warnOfUnusualIndex(Console& console, std::string_view source, std::int64_t 
 
 // Asks where the index comes from and sets recessionIndex. Ends the run when the
 // index is not greater than zero.
-Outcome chooseRecessionIndex(Console& console, RunSettings& settings);
+Outcome chooseRecessionIndex(Console& console, const std::string& streamflowFileName, float& recessionIndex);
 
-// Finds the line of `streamflowFileName` in "index.txt" and sets recessionIndex;
-// the stream version reads an already opened file.
-void readIndexFile(Console& console, RunSettings& settings);
-void readIndexFile(Console& console, std::istream& file, RunSettings& settings);
+// Finds the line of `streamflowFileName` in "index.txt" and gives its recession
+// index; the stream version reads an already opened file.
+float readIndexFile(Console& console, const std::string& streamflowFileName);
+float readIndexFile(Console& console, std::istream& file, const std::string& streamflowFileName);
 
 }  // namespace kesp

@@ -6,23 +6,23 @@
 #include "text/render.h"
 
 namespace kesp {
-void readStationFile(Console& console, RunSettings& settings) {
+StationArea readStationFile(Console& console, const std::string& streamflowFileName) {
     writeFreeForm(console.out, {"READING FILE NAMED station.txt"});
     std::ifstream file = openInputFile("station.txt");
-    readStationFile(console, file, settings);
+    return readStationFile(console, file, streamflowFileName);
 }
 
-void readStationFile(Console& console, std::istream& file, RunSettings& settings) {
+StationArea readStationFile(Console& console, std::istream& file, const std::string& streamflowFileName) {
     static const Layout stationLine("(A12, F8.0)");
     LineSource source(file, "station.txt");
-    const StationLine line = findStationLine(source, stationLine, settings.streamflowFileName);
-    settings.stationName = line.name;
-    settings.drainageArea = line.value;
+    const StationLine line = findStationLine(source, stationLine, streamflowFileName);
+    const StationArea station{line.name, line.value};
     const std::string doubt = describeValueField(line.field, "drainage area", line.value, "square miles");
     if (!doubt.empty()) writeWarning(console.warnings, source.name(), line.line, doubt);
-    writeFreeForm(console.out, {"FILE NAME:", settings.stationName});
-    writeFreeForm(console.out, {"DRAINAGE AREA:", settings.drainageArea});
+    writeFreeForm(console.out, {"FILE NAME:", station.stationName});
+    writeFreeForm(console.out, {"DRAINAGE AREA:", station.drainageArea});
     writeFreeForm(console.out, {" "});
+    return station;
 }
 
 void checkDrainageArea(Console& console, float drainageArea) {
