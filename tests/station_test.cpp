@@ -155,7 +155,7 @@ TEST(ComputeRecessionTimeLimit, TheWholePartOfTheProductInDouble) {
     EXPECT_EQ(computeRecessionTimeLimit(14.0f), 3);  // 3.0016: just above 3
     EXPECT_EQ(computeRecessionTimeLimit(45.0f), 9);  // 9.6479997: just below 9.65
     EXPECT_EQ(computeRecessionTimeLimit(1e30f), 2147483647);
-    EXPECT_EQ(criticalTime(45.0f), 9.648f);
+    EXPECT_EQ(static_cast<float>(criticalTime(45.0f)), 9.648f);
 }
 
 TEST(ChooseRecessionIndex, FromTheFileOnEveryAnswerButALowerCaseN) {

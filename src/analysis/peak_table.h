@@ -13,7 +13,7 @@ struct PeakRow {
     std::int32_t TS = 0;   // first day of the recession period after the peak
     std::int32_t TE = 0;   // last day of that period used for the peak
     float TA = 0;          // day at which the curve before the peak is anchored
-    float TBC = 0;         // critical time: TP plus 0.2144 times the recession index
+    float TBC = 0;         // critical time of the peak: TP plus the critical time after a peak
     float QP = 0;          // flow on the peak day
     float QA = 0;          // flow of the curve before the peak at TA
     float QB = 0;          // that curve carried on to TBC

@@ -53,8 +53,7 @@ Outcome locatePeaks(Console& console, const DaySeries& series, float recessionIn
         PeakRow& row = peaks.rows[p];
         row.TP = static_cast<float>(candidate);
         row.QP = series.flow[candidate];
-        row.TBC = static_cast<float>(static_cast<double>(row.TP) +
-                                     static_cast<double>(CRITICAL_TIME_FACTOR) * static_cast<double>(recessionIndex));
+        row.TBC = static_cast<float>(static_cast<double>(row.TP) + criticalTime(recessionIndex));
         row.TS = d;
         std::int32_t next = d + 1;
         while (next <= n && series.flag[next] == '*') ++next;

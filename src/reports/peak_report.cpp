@@ -19,7 +19,7 @@ void writePeakReport(std::ostream& file, const ReportSettings& settings, const P
     writeFreeForm(file, {"INPUT FILE = ", settings.streamflowFileName});
     writeFreeForm(file, {"TIME PERIOD = ", settings.startYear, settings.endYear});
     writeFreeForm(file, {"K =", settings.recessionIndex});
-    writeFreeForm(file, {"CRITICAL TIME = ", criticalTime(settings.recessionIndex)});
+    writeFreeForm(file, {"CRITICAL TIME = ", static_cast<float>(criticalTime(settings.recessionIndex))});
     writeFreeForm(file, {"REQMT OF ANT. RECESSION : ", settings.antecedentRequirement});
     writeFreeForm(file, {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
     // The rows go to the file in blocks of about 64 KiB: there are thousands of them.

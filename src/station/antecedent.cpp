@@ -26,12 +26,7 @@ Outcome defaultAntecedentRequirement(Console& console, float drainageArea, std::
 }
 
 std::int32_t computeRecessionTimeLimit(float recessionIndex) {
-    double product = static_cast<double>(CRITICAL_TIME_FACTOR) * static_cast<double>(recessionIndex);
-    return truncateToInt(product);
-}
-
-float criticalTime(float recessionIndex) {
-    return static_cast<float>(static_cast<double>(CRITICAL_TIME_FACTOR) * static_cast<double>(recessionIndex));
+    return truncateToInt(criticalTime(recessionIndex));
 }
 
 void chooseAntecedentRequirement(Console& console, std::int32_t& antecedentRequirement,

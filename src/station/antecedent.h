@@ -15,11 +15,16 @@ inline constexpr int LARGEST_DEFAULT_REQUIREMENT = 10;
 // power 0.2. Ends the run when there is none, or when the area is not positive.
 Outcome defaultAntecedentRequirement(Console& console, float drainageArea, std::int32_t& antecedentRequirement);
 
-// The whole part of 0.2144 times the recession index, the product formed in double.
-std::int32_t computeRecessionTimeLimit(float recessionIndex);
+// The critical time after a peak, days: the factor times the recession index,
+// formed in double and not rounded. The time limit for the end of recession is its
+// whole part, the critical time of a peak (TBC) the peak day plus it, and the peak
+// file shows it rounded to a float.
+inline double criticalTime(float recessionIndex) {
+    return static_cast<double>(CRITICAL_TIME_FACTOR) * static_cast<double>(recessionIndex);
+}
 
-// The critical time shown in the reports: the same product rounded to a float.
-float criticalTime(float recessionIndex);
+// The whole part of the critical time.
+std::int32_t computeRecessionTimeLimit(float recessionIndex);
 
 // Asks whether the default requirement is kept or raised by 0 to 3 days, then
 // raises the time limit to the requirement when it is below it.
