@@ -25,7 +25,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "../fuzz/discard.h"
+#include "text/console_output.h"
 #include "analysis/antecedent_flags.h"
 #include "analysis/peaks.h"
 #include "analysis/recharge.h"
@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kesp::Discard;
+using kesp::DiscardOutput;
 
 struct Example {
     fs::path dir;
@@ -90,7 +90,7 @@ void WholeRun(benchmark::State& state) {
     const Example& e = example();
     const fs::path previous = fs::current_path();
     fs::current_path(e.dir);
-    Discard discard;
+    DiscardOutput discard;
     std::ostream nowhere(&discard);
     for (auto _ : state) {
         if (!wholeRun(e, nowhere)) state.SkipWithError("the run failed");
@@ -135,7 +135,7 @@ void WholeRunProcess(benchmark::State& state) {
 
 // A console that answers nothing and shows nothing.
 struct QuietConsole {
-    Discard discard;
+    DiscardOutput discard;
     std::ostream nowhere{&discard};
     std::istringstream none;
     kesp::LineSource source{none, "none"};
@@ -199,7 +199,7 @@ void PeakReport(benchmark::State& state) {
     kesp::RunSettings settings;
     settings.recessionIndex = 45.2f;
     for (auto _ : state) {
-        Discard discard;
+        DiscardOutput discard;
         std::ostream out(&discard);
         kesp::writePeakReport(out, settings, *e.peaks, *e.series);
     }
@@ -247,7 +247,7 @@ double pairedRatio(int pairs) {
     const Example& e = example();
     const fs::path previous = fs::current_path();
     fs::current_path(e.dir);
-    Discard discard;
+    DiscardOutput discard;
     std::ostream nowhere(&discard);
     const fs::path file = e.dir / "Indian.txt";
     using Clock = std::chrono::steady_clock;

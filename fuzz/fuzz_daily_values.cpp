@@ -4,17 +4,17 @@
 #include <sstream>
 #include <string>
 
-#include "discard.h"
+#include "text/console_output.h"
 #include "record/completeness.h"
 #include "record/daily_values.h"
 
-using kesp::Discard;
+using kesp::DiscardOutput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static auto grid = std::make_unique<kesp::DailyFlowGrid>();
     grid->fill(kesp::MISSING_FLOW);
     std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
-    Discard discard;
+    DiscardOutput discard;
     std::ostream out(&discard);
     std::istringstream none;
     kesp::LineSource console(none, "the console");

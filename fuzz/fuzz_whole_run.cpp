@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "discard.h"
+#include "text/console_output.h"
 #include "driver/driver.h"
 
-using kesp::Discard;
+using kesp::DiscardOutput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace fs = std::filesystem;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 1; i < 4; ++i) std::ofstream(dir / names[i], std::ios::binary) << parts[i];
 
     std::istringstream answers(parts[0]);
-    Discard discard;
+    DiscardOutput discard;
     std::ostream out(&discard);
     std::ostream errors(&discard);
     const fs::path previous = fs::current_path();

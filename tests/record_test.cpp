@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/data_line_check.h"
 #include "record/completeness.h"
 #include "record/daily_flow_grid.h"
 #include "record/daily_values.h"
@@ -219,45 +220,6 @@ TEST(ReadDailyValues, CrLfAndLfFilesReadAlike) {
     EXPECT_EQ(b->at(60, 1, 2), MISSING_FLOW);
 }
 
-// What the general free-form read of a data line gives, as the quick read reports it.
-struct DataLineRead {
-    std::string agency, site;
-    std::int32_t year = -1, month = -1, day = -1;
-    bool flowGiven = false;
-    float flow = -999.0f;
-    bool operator==(const DataLineRead& o) const {
-        return agency == o.agency && site == o.site && year == o.year && month == o.month && day == o.day &&
-               flowGiven == o.flowGiven && (!flowGiven || std::memcmp(&flow, &o.flow, sizeof flow) == 0);
-    }
-};
-
-std::optional<DataLineRead> generalRead(std::string_view line) {
-    DataLineRead v;
-    LineSource source(line, "river.rdb", 1);
-    Target targets[] = {{v.agency, 5}, {v.site, 15}, {v.year}, {v.month}, {v.day}, {v.flow}};
-    try {
-        if (readFreeForm(source, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) != ReadResult::Done)
-            return std::nullopt;
-    } catch (const InputError&) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < 5; ++i)
-        if (!targets[i].assigned()) return std::nullopt;
-    v.flowGiven = targets[5].assigned();
-    return v;
-}
-
-std::string padded(std::string_view text, std::size_t length) {
-    std::string out(text.substr(0, length));
-    out.resize(length, ' ');
-    return out;
-}
-
-DataLineRead asRead(const PlainDataLine& plain) {
-    return {padded(plain.agency, 5), padded(plain.site, 15), plain.year, plain.month, plain.day, plain.flowGiven,
-            plain.flow};
-}
-
 // The quick read takes the usual lines and gives what the general read gives;
 // every other line is left to the general read.
 TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
@@ -304,9 +266,7 @@ TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
         const bool taken = reader.read(text, plain);
         EXPECT_EQ(taken, quick) << text;
         if (!taken) continue;
-        auto general = generalRead(text);
-        ASSERT_TRUE(general.has_value()) << text;
-        EXPECT_EQ(asRead(plain), *general) << text;
+        EXPECT_TRUE(test::agreesWithGeneralRead(plain, text)) << text;
     }
 }
 
@@ -332,7 +292,7 @@ TEST(ReadPlainDataLine, TheLineBeforeChangesNothing) {
             after.read(first, ignored);
             ASSERT_EQ(after.read(second, next), takenAlone) << first << " then " << second;
             if (takenAlone) {
-                EXPECT_EQ(asRead(next), asRead(alone)) << first << " then " << second;
+                EXPECT_EQ(test::asRead(next), test::asRead(alone)) << first << " then " << second;
             }
         }
     }

@@ -105,11 +105,10 @@ bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
     const char* p = begin;
     const bool sameStart = prefixLength_ > 0 && line.size() > prefixLength_ && startsWithPrefix(begin);
     std::int32_t year = year_, month = month_;
-    const char* agencyEnd = nullptr;
-    const char* siteEnd = nullptr;
+    const char* valueEnd = nullptr;  // agency and site are checked, not kept
     if (sameStart) {
         p += prefixLength_;
-    } else if (!takeField(p, end, agencyEnd) || !takeField(p, end, siteEnd) || !takeWholeNumber(p, end, year) ||
+    } else if (!takeField(p, end, valueEnd) || !takeField(p, end, valueEnd) || !takeWholeNumber(p, end, year) ||
                !takeWholeNumber(p, end, month)) {
         return false;
     }
@@ -134,9 +133,6 @@ bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
     if (!sameStart) {
         // Keeps the start of this line through its month for the lines after it.
         const std::size_t length = static_cast<std::size_t>(dayStart - begin);
-        agencyLength_ = static_cast<std::size_t>(agencyEnd - begin);
-        siteStart_ = agencyLength_ + 1;
-        siteLength_ = static_cast<std::size_t>(siteEnd - begin) - siteStart_;
         year_ = year;
         month_ = month;
         prefixLength_ = 0;
@@ -145,9 +141,6 @@ bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
             prefixLength_ = length;
         }
     }
-    const char* start = prefixLength_ > 0 ? prefix_ : begin;
-    values.agency = std::string_view(start, agencyLength_);
-    values.site = std::string_view(start + siteStart_, siteLength_);
     values.year = year;
     values.month = month;
     values.day = day;

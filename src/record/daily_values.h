@@ -12,11 +12,9 @@ namespace kesp {
 
 inline constexpr std::size_t DATA_LINE_LENGTH = 180;
 
-// The values of a data line of the usual shape, as a free-form read of the line
-// gives them.
+// The values of a data line of the usual shape that the record keeps, as a
+// free-form read of the line gives them (its agency and site are not kept).
 struct PlainDataLine {
-    std::string_view agency;  // as written, before padding or cutting
-    std::string_view site;
     std::int32_t year = 0;
     std::int32_t month = 0;
     std::int32_t day = 0;
@@ -41,9 +39,6 @@ private:
     bool startsWithPrefix(const char* line) const;
     char prefix_[64];
     std::size_t prefixLength_ = 0;  // 0: nothing kept
-    std::size_t agencyLength_ = 0;
-    std::size_t siteStart_ = 0;
-    std::size_t siteLength_ = 0;
     std::int32_t year_ = 0;
     std::int32_t month_ = 0;
 };

@@ -29,6 +29,14 @@ private:
     char buffer_[1 << 13];
 };
 
+// An output that drops everything written to it: the console of a run that
+// nobody watches.
+class DiscardOutput : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 // Why output to `out` failed: the system's reason where the stream knows it.
 std::string outputFailureReason(const std::ostream& out);
 
