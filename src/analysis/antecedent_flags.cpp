@@ -1,11 +1,15 @@
 #include "analysis/antecedent_flags.h"
 
+#include <algorithm>
+
 #include "text/render.h"
 
 namespace kesp {
 
 void markAntecedentRecession(Console& console, DaySeries& series, std::int32_t antecedentRequirement) {
     writeFreeForm(console.out, {" FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"});
+    // Every day starts blank; the first A days are not tested and stay so.
+    std::fill(series.flag + 1, series.flag + series.count + 1, ' ');
     // `falls` counts the day-to-day changes without a rise that end at day i, so
     // each day costs one comparison however long the requirement.
     std::int32_t falls = 0;

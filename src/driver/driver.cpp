@@ -19,13 +19,13 @@
 
 namespace kesp {
 
-void startRun(Console& console, ResultFiles& files, RunState& state) {
+void startRun(Console& console, ResultFiles& files) {
     files.open();
     writeFreeForm(console.out, {"  THIS PROGRAM DETERMINES RECHARGE BY "});
     writeFreeForm(console.out, {"THE \"RORABAUGH METHOD.\" "});
     writeFreeForm(console.out, {"    "});
-    state.grid.fill(MISSING_FLOW);
-    state.series.clear();
+    // The record is empty already: a new RunState's grid holds MISSING_FLOW in
+    // every cell, its day series MISSING_FLOW and a blank flag at every position.
 }
 
 void runStages(Console& console, ResultFiles& files, RunState& state) {
@@ -99,7 +99,7 @@ int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHo
         files.setWaitNotice(errors);
         LineSource consoleInput(in, "the console");
         Console console{consoleInput, out, errors};
-        startRun(console, files, *state);
+        startRun(console, files);
         runStages(console, files, *state);
         return commonEnding(console, files);
     } catch (const RunFailure& e) {

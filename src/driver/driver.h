@@ -10,8 +10,9 @@
 
 namespace kesp {
 
-// Opens the result files, writes the banner and empties the record.
-void startRun(Console& console, ResultFiles& files, RunState& state);
+// Opens the result files and writes the banner (the tables of a new RunState are
+// empty).
+void startRun(Console& console, ResultFiles& files);
 
 // Runs the stages from the file-name question to the reports; returns when one of
 // them ends the run or all are done.

@@ -10,18 +10,10 @@ namespace kesp {
 
 DaySeries::DaySeries() {
     for (int i = 0; i <= DAY_SERIES_CAPACITY; ++i) {
+        flow[i] = MISSING_FLOW;
         yearSlot[i] = 0;
         month[i] = 0;
         day[i] = 0;
-    }
-    clear();
-}
-
-void DaySeries::clear() {
-    count = 0;
-    expectedCount = 0;
-    for (int i = 0; i <= DAY_SERIES_CAPACITY; ++i) {
-        flow[i] = MISSING_FLOW;
         flag[i] = ' ';
     }
 }
@@ -95,8 +87,7 @@ void reportDayCounts(Console& console, const DaySeries& series) {
 
 void replaceZeroFlows(Console& console, DaySeries& series) {
     if (series.count == 0) return;
-    // Two plain passes, which the compiler turns into a fill and a vector search.
-    std::fill(series.flag + 1, series.flag + series.count + 1, ' ');
+    // A plain pass, which the compiler turns into a vector search.
     int zeros = 0;
     for (std::int32_t i = 1; i <= series.count; ++i) zeros |= series.flow[i] == 0.0f ? 1 : 0;
     if (zeros == 0) return;

@@ -12,9 +12,7 @@ inline constexpr int DAY_SERIES_CAPACITY = 44000;
 
 // Days numbered 1 to count, in calendar order.
 struct DaySeries {
-    DaySeries();   // clear, with every date 0
-    void clear();  // every position MISSING_FLOW with a blank flag, count 0; the dates are
-                   // those of the last series built, read only for positions 1 to count
+    DaySeries();  // empty: every position MISSING_FLOW with a blank flag and date 0
 
     std::int32_t count = 0;
     std::int32_t expectedCount = 0;
