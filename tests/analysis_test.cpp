@@ -41,6 +41,8 @@ std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
 
 std::string flagsOf(const std::vector<float>& flows, int requirement) {
     auto series = seriesOf(flows);
+    // Flags left from before are no flags: every day is marked anew.
+    for (std::size_t i = 1; i <= flows.size(); ++i) series->flag[i] = '*';
     ScriptedConsole c;
     markAntecedentRecession(c.console, *series, requirement);
     EXPECT_EQ(c.shown(), crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"}));

@@ -444,7 +444,6 @@ TEST(ReplaceZeroFlows, AsksOnlyWhenThereAreZeros) {
         series->flow[1] = 0.0f;
         series->flow[2] = 0.5f;
         series->flow[3] = -0.0f;
-        series->flag[2] = '*';
         ScriptedConsole c(k.answers);
         replaceZeroFlows(c.console, *series);
         std::string expected = crlf({question[0], question[1], question[2]});
@@ -453,7 +452,6 @@ TEST(ReplaceZeroFlows, AsksOnlyWhenThereAreZeros) {
         EXPECT_EQ(series->flow[1], k.expected) << k.answers;
         EXPECT_EQ(series->flow[3], k.expected) << k.answers;
         EXPECT_EQ(series->flow[2], 0.5f);
-        EXPECT_EQ(series->flag[2], ' ');
     }
     auto noZeros = std::make_unique<DaySeries>();
     noZeros->count = 1;
