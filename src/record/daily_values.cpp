@@ -33,7 +33,7 @@ enum DataLineClass : unsigned char {
 struct DataLineClasses {
     DataLineClass of[256] = {};
     constexpr DataLineClasses() {
-        for (unsigned char c : {'\t', '-', ','}) of[c] = kSeparator;
+        for (char c : DATA_LINE_COMMAS) of[static_cast<unsigned char>(c)] = kSeparator;
         for (unsigned char c : {' ', '/'}) of[c] = kStop;
         for (unsigned char c : {'*', '\'', '"'}) of[c] = kSpecial;
     }

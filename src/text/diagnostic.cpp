@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "text/numbers.h"
+
 namespace kesp {
 
 std::string quoted(std::string_view text) {
@@ -33,7 +35,7 @@ bool isPlainNumber(std::string_view text) {
     bool digit = false;
     bool point = false;
     for (char c : text) {
-        if (c >= '0' && c <= '9') {
+        if (isDigit(c)) {
             digit = true;
         } else if (c == '.' && !point) {
             point = true;

@@ -1,5 +1,7 @@
 #include "text/layout.h"
 
+#include "text/numbers.h"
+
 #include <cctype>
 #include <stdexcept>
 
@@ -10,8 +12,6 @@ namespace {
 [[noreturn]] void malformed(std::string_view notation) {
     throw std::logic_error("malformed layout: " + std::string(notation));
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int readNumber(std::string_view s, size_t& pos) {
     int value = 0;

@@ -10,210 +10,40 @@
 
 namespace kesp {
 
-namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The parts of a number as written: sign, mantissa digits, point, exponent.
-struct NumberParts {
-    bool negative = false;
-    std::string_view integerDigits;
-    std::string_view fractionDigits;
-    bool hasPoint = false;
-    bool hasExponent = false;
-    std::int64_t exponent = 0;  // saturated far beyond any float's range
-    std::string_view mantissa;  // the digits and the point, without the sign
-};
-
-enum class ExponentStyle {
-    FreeForm,  // a letter E, D or Q with an optional sign
-    Fixed,     // a letter E or D with an optional sign, or a sign alone
-};
-
-bool isExponentLetter(char c, ExponentStyle style) {
-    switch (c) {
-        case 'E': case 'e': case 'D': case 'd': return true;
-        case 'Q': case 'q': return style == ExponentStyle::FreeForm;
-        default: return false;
-    }
-}
-
-std::optional<NumberParts> splitNumber(std::string_view s, ExponentStyle style) {
-    NumberParts parts;
-    size_t pos = 0;
-    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) parts.negative = s[pos++] == '-';
-    const size_t mantissaStart = pos;
-    size_t start = pos;
-    while (pos < s.size() && isDigit(s[pos])) ++pos;
-    parts.integerDigits = s.substr(start, pos - start);
-    if (pos < s.size() && s[pos] == '.') {
-        parts.hasPoint = true;
-        start = ++pos;
-        while (pos < s.size() && isDigit(s[pos])) ++pos;
-        parts.fractionDigits = s.substr(start, pos - start);
-    }
-    if (parts.integerDigits.empty() && parts.fractionDigits.empty()) return std::nullopt;
-    parts.mantissa = s.substr(mantissaStart, pos - mantissaStart);
-    if (pos == s.size()) return parts;
-    parts.hasExponent = true;
-    bool letter = isExponentLetter(s[pos], style);
-    bool signOnly = style == ExponentStyle::Fixed && (s[pos] == '+' || s[pos] == '-');
-    if (!letter && !signOnly) return std::nullopt;
-    if (letter) ++pos;
-    bool negativeExponent = false;
-    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negativeExponent = s[pos++] == '-';
-    if (pos == s.size()) return std::nullopt;
-    std::int64_t exponent = 0;
-    for (; pos < s.size(); ++pos) {
-        if (!isDigit(s[pos])) return std::nullopt;
-        if (exponent < 100'000'000) exponent = exponent * 10 + (s[pos] - '0');
-    }
-    parts.exponent = negativeExponent ? -exponent : exponent;
-    return parts;
-}
-
-// The nearest float to the value of the parts, with `impliedDecimals` applied when
-// no point was written; nullopt when it lies beyond the float range. A value too
-// small for a float becomes zero of its sign.
-std::optional<float> toFloat(const NumberParts& parts, int impliedDecimals) {
-    float zero = parts.negative ? -0.0f : 0.0f;
-    if (!parts.hasExponent && (parts.hasPoint || impliedDecimals == 0)) {
-        // Plain digits with at most a point: converted as they stand.
-        float value = 0.0f;
-        auto result = std::from_chars(parts.mantissa.data(), parts.mantissa.data() + parts.mantissa.size(), value);
-        if (result.ec == std::errc::result_out_of_range) {
-            if (parts.integerDigits.find_first_not_of('0') == std::string_view::npos) return zero;
-            return std::nullopt;
-        }
-        if (result.ec != std::errc() || result.ptr != parts.mantissa.data() + parts.mantissa.size())
-            return std::nullopt;
-        return parts.negative ? -value : value;
-    }
-    std::string digits;
-    digits.reserve(parts.integerDigits.size() + parts.fractionDigits.size() + 24);
-    digits.append(parts.integerDigits);
-    digits.append(parts.fractionDigits);
-    std::int64_t exponent = parts.exponent - static_cast<std::int64_t>(parts.fractionDigits.size());
-    if (!parts.hasPoint) exponent -= impliedDecimals;
-    size_t firstNonZero = digits.find_first_not_of('0');
-    if (firstNonZero == std::string::npos) return zero;
-    digits.erase(0, firstNonZero);
-    // Decimal position of the leading digit, to tell underflow from overflow.
-    std::int64_t magnitude = exponent + static_cast<std::int64_t>(digits.size()) - 1;
-    if (magnitude > 60) return std::nullopt;
-    if (magnitude < -60) return zero;
-    digits += 'e';
-    char exponentText[24];
-    auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
-    digits.append(exponentText, written.ptr);
-    float value = 0.0f;
-    auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        if (magnitude < 0) return zero;
-        return std::nullopt;
-    }
-    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return std::nullopt;
-    return parts.negative ? -value : value;
-}
-
-}  // namespace
-
 bool textEquals(std::string_view a, std::string_view b) {
     if (a.size() < b.size()) std::swap(a, b);
     if (a.substr(0, b.size()) != b) return false;
     return a.find_first_not_of(' ', b.size()) == std::string_view::npos;
 }
 
-std::int32_t truncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
+void Target::setText(std::string_view value) {
+    std::string& text = *text_;
+    if (text.size() != length_) text.resize(length_);
+    const std::size_t n = std::min(value.size(), length_);
+    char* out = text.data();
+    for (std::size_t i = 0; i < n; ++i) out[i] = value[i];
+    for (std::size_t i = n; i < length_; ++i) out[i] = ' ';
+    assigned_ = true;
 }
 
-std::optional<float> parseFreeFormReal(std::string_view text) {
-    float plain = 0.0f;
-    if (parsePlainDecimal(text, plain)) return plain;
-    auto parts = splitNumber(text, ExponentStyle::FreeForm);
-    if (!parts) return std::nullopt;
-    return toFloat(*parts, 0);
-}
-
-std::optional<std::int32_t> parseFreeFormInteger(std::string_view text) {
-    std::int32_t plain = 0;
-    if (parsePlainWholeNumber(text, plain)) return plain;
-    auto parts = splitNumber(text, ExponentStyle::FreeForm);
-    if (!parts) return std::nullopt;
-    if (!parts->hasPoint && !parts->hasExponent) {
-        std::int64_t value = 0;
-        for (char c : parts->integerDigits) {
-            value = value * 10 + (c - '0');
-            if (value > 2147483648LL) return std::nullopt;
-        }
-        if (parts->negative) value = -value;
-        if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-        return static_cast<std::int32_t>(value);
-    }
-    auto real = toFloat(*parts, 0);
-    if (!real) return std::nullopt;
-    return truncateToInt(*real);
-}
-
-std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals) {
-    std::string compact;
-    compact.reserve(field.size());
-    for (char c : field)
-        if (c != ' ') compact += c;
-    if (compact.empty() || compact == "+" || compact == "-") return 0.0f;
-    auto parts = splitNumber(compact, ExponentStyle::Fixed);
-    if (!parts) return std::nullopt;
-    return toFloat(*parts, impliedDecimals);
-}
-
-// Puts converted values into targets; the one place that knows their layout.
-class TargetWriter {
-public:
-    static void setText(Target& t, std::string_view value) {
-        std::string& text = *t.text_;
-        if (text.size() != t.length_) text.resize(t.length_);
-        const size_t n = std::min(value.size(), t.length_);
-        char* out = text.data();
-        for (size_t i = 0; i < n; ++i) out[i] = value[i];
-        for (size_t i = n; i < t.length_; ++i) out[i] = ' ';
-        t.assigned_ = true;
-    }
-    // Fields of a fixed-layout read: A takes as many characters as the target has.
-    static std::size_t textLength(const Target& t) { return t.length_; }
-    static bool isText(const Target& t) { return t.kind_ == Target::Kind::Text; }
-    static bool isInteger(const Target& t) { return t.kind_ == Target::Kind::Integer; }
-    static void setInteger(Target& t, std::int32_t v) {
-        *t.integer_ = v;
-        t.assigned_ = true;
-    }
-    static void setReal(Target& t, float v) {
-        *t.real_ = v;
-        t.assigned_ = true;
-    }
-    // Converts one free-form value for the target; false when it is not valid for it.
-    static bool setFreeFormValue(Target& t, std::string_view value, bool quoted) {
-        if (isText(t)) {
-            setText(t, value);
-            return true;
-        }
-        if (quoted) return false;
-        if (isInteger(t)) {
-            auto v = parseFreeFormInteger(value);
-            if (!v) return false;
-            setInteger(t, *v);
-            return true;
-        }
-        auto v = parseFreeFormReal(value);
-        if (!v) return false;
-        setReal(t, *v);
+bool Target::setFreeFormValue(std::string_view value, bool quoted) {
+    if (isText()) {
+        setText(value);
         return true;
     }
-
-};
+    if (quoted) return false;
+    if (isInteger()) {
+        const auto v = parseFreeFormInteger(value);
+        if (!v) return false;
+        *integer_ = *v;
+        assigned_ = true;
+        return true;
+    }
+    const auto v = parseFreeFormReal(value);
+    if (!v) return false;
+    setReal(*v);
+    return true;
+}
 
 namespace {
 
@@ -232,7 +62,7 @@ std::size_t fixedLayoutWidth(const Layout& layout, std::span<Target> targets) {
     std::size_t next = 0;
     for (const Descriptor& d : layout.descriptors()) {
         if (!d.takesItem() || next == targets.size()) continue;
-        width += d.width == 0 ? TargetWriter::textLength(targets[next]) : static_cast<std::size_t>(d.width);
+        width += d.width == 0 ? targets[next].textLength() : static_cast<std::size_t>(d.width);
         ++next;
     }
     return width;
@@ -258,18 +88,18 @@ ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<T
         if (next == targets.size()) break;
         Target& target = targets[next++];
         if (d.kind == Descriptor::Kind::Text) {
-            if (!TargetWriter::isText(target)) throw std::logic_error("text field read into a number");
-            size_t length = TargetWriter::textLength(target);
+            if (!target.isText()) throw std::logic_error("text field read into a number");
+            size_t length = target.textLength();
             if (d.width == 0) {
-                TargetWriter::setText(target, take(length));
+                target.setText(take(length));
             } else {
                 std::string field = take(d.width);
-                TargetWriter::setText(target, static_cast<size_t>(d.width) > length
+                target.setText(static_cast<size_t>(d.width) > length
                                                   ? std::string_view(field).substr(d.width - length)
                                                   : std::string_view(field));
             }
         } else if (d.kind == Descriptor::Kind::Real) {
-            if (TargetWriter::isText(target) || TargetWriter::isInteger(target))
+            if (target.isText() || target.isInteger())
                 throw std::logic_error("real field read into another kind of target");
             std::string field;
             if (pos < line.size()) {
@@ -287,7 +117,7 @@ ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<T
             }
             auto value = parseFixedReal(field, d.decimals);
             if (!value) invalidValue(source, field);
-            TargetWriter::setReal(target, *value);
+            target.setReal(*value);
         } else {
             throw std::logic_error("descriptor not used on input");
         }
@@ -307,9 +137,9 @@ struct CharacterClasses {
         of[static_cast<unsigned char>(' ')] = kBlank;
         of[static_cast<unsigned char>(',')] = kComma;
         of[static_cast<unsigned char>('/')] = kSlash;
-        const bool dataLine = separators == FreeFormSeparators::DataLine;
-        of[static_cast<unsigned char>('\t')] = dataLine ? kComma : kBlank;
-        if (dataLine) of[static_cast<unsigned char>('-')] = kComma;
+        of[static_cast<unsigned char>('\t')] = kBlank;
+        if (separators == FreeFormSeparators::DataLine)
+            for (char c : DATA_LINE_COMMAS) of[static_cast<unsigned char>(c)] = kComma;
     }
     CharacterClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
 };
@@ -417,7 +247,7 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
             }
         }
         for (std::int64_t k = 0; k < repeat && next < targets.size(); ++k) {
-            if (!TargetWriter::setFreeFormValue(targets[next], value, isQuoted)) invalidValue(source, value);
+            if (!targets[next].setFreeFormValue(value, isQuoted)) invalidValue(source, value);
             ++next;
         }
         separatorPending = true;

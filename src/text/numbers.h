@@ -1,0 +1,105 @@
+// Numbers as the program reads them: the conversions of both readers, their
+// quick forms for numbers as they are usually written, and the small helpers
+// every number routine shares.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kesp {
+
+inline constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 10^0 to 10^19, every power of ten of a 64-bit unsigned integer.
+inline constexpr std::uint64_t POWERS_OF_TEN[] = {1ULL,
+                                                  10ULL,
+                                                  100ULL,
+                                                  1000ULL,
+                                                  10000ULL,
+                                                  100000ULL,
+                                                  1000000ULL,
+                                                  10000000ULL,
+                                                  100000000ULL,
+                                                  1000000000ULL,
+                                                  10000000000ULL,
+                                                  100000000000ULL,
+                                                  1000000000000ULL,
+                                                  10000000000000ULL,
+                                                  100000000000000ULL,
+                                                  1000000000000000ULL,
+                                                  10000000000000000ULL,
+                                                  100000000000000000ULL,
+                                                  1000000000000000000ULL,
+                                                  10000000000000000000ULL};
+
+// Number conversions shared by both readers; nullopt for a value that is not a
+// valid number or lies beyond the range of its type.
+// A real of free-form input: sign, digits with at most one point, exponent E, D or Q.
+std::optional<float> parseFreeFormReal(std::string_view text);
+// An integer of free-form input; a value with a point or an exponent is cut toward zero.
+std::optional<std::int32_t> parseFreeFormInteger(std::string_view text);
+// A field of an Fw.d read, blanks included.
+std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals);
+
+// The quick forms of the two free-form conversions, for numbers as they are
+// usually written; false for anything else, which the conversions above take.
+// Each has a scanning form that reads such a number at the start of [p, end) and
+// gives the end of what it read, or nullptr when no such number is there.
+
+// Up to 9 plain digits: a whole number well inside the 32-bit range, as years,
+// months and days are written.
+inline const char* scanPlainWholeNumber(const char* p, const char* end, std::int32_t& value) {
+    const char* const start = p;
+    std::uint32_t v = 0;  // a tenth digit may wrap it; such a number is refused
+    for (; p < end && p - start < 10; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit > 9) break;
+        v = v * 10 + digit;
+    }
+    if (p == start || p - start > 9) return nullptr;
+    value = static_cast<std::int32_t>(v);
+    return p;
+}
+
+inline bool parsePlainWholeNumber(std::string_view text, std::int32_t& value) {
+    const char* end = text.data() + text.size();
+    return scanPlainWholeNumber(text.data(), end, value) == end && !text.empty();
+}
+
+// A real as flows are usually written: digits with at most one point, at most 7
+// digits and 8 characters. The digits and the power of ten are then exact floats,
+// so one division rounds correctly.
+inline const char* scanPlainDecimal(const char* p, const char* end, float& value) {
+    const char* const start = p;
+    const char* const limit = end - p > 9 ? p + 9 : end;  // a ninth character refuses the number
+    std::uint32_t digits = 0;
+    auto takeDigits = [&] {
+        for (; p < limit; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+            if (digit > 9) break;
+            digits = digits * 10 + digit;
+        }
+    };
+    takeDigits();
+    const char* point = nullptr;
+    if (p < limit && *p == '.') {
+        point = p++;
+        takeDigits();
+    }
+    const long length = p - start;
+    const long count = point != nullptr ? length - 1 : length;
+    if (count == 0 || count > 7 || length > 8) return nullptr;
+    value = static_cast<float>(digits) / static_cast<float>(POWERS_OF_TEN[point != nullptr ? p - point - 1 : 0]);
+    return p;
+}
+
+inline bool parsePlainDecimal(std::string_view text, float& value) {
+    const char* end = text.data() + text.size();
+    return scanPlainDecimal(text.data(), end, value) == end && !text.empty();
+}
+
+// A real cut toward zero to a whole number, saturating at the 32-bit bounds.
+std::int32_t truncateToInt(double value);
+
+}  // namespace kesp
