@@ -1,7 +1,5 @@
 #include "reports/peak_report.h"
 
-#include <string>
-
 #include "record/daily_flow_grid.h"
 #include "station/antecedent.h"
 #include "text/render.h"
@@ -22,20 +20,12 @@ void writePeakReport(std::ostream& file, const ReportSettings& settings, const P
     writeFreeForm(file, {"CRITICAL TIME = ", static_cast<float>(criticalTime(settings.recessionIndex))});
     writeFreeForm(file, {"REQMT OF ANT. RECESSION : ", settings.antecedentRequirement});
     writeFreeForm(file, {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
-    // The rows go to the file in blocks of about 64 KiB: there are thousands of them.
-    constexpr std::size_t kBlock = 1 << 16;
-    std::string rows;
-    rows.reserve(kBlock + 256);
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
         auto day = static_cast<std::int32_t>(row.TP);
-        appendFixedLayout(rows, peakRow,
-                          {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
-                           row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
-        if (rows.size() >= kBlock || p == peaks.peakCount) {
-            file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-            rows.clear();
-        }
+        writeFixedLayout(file, peakRow,
+                         {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
+                          row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/fields.h"
 #include "text/layout.h"
 
 namespace kesp {
@@ -39,14 +40,6 @@ private:
     std::int32_t integer_ = 0;
     float real_ = 0.0f;
 };
-
-// The real rounded to `decimals` decimals from its exact value (ties to even) in a
-// field of `width` columns; asterisks when it does not fit.
-std::string renderFixedReal(float value, int width, int decimals);
-// The integer right-aligned in `width` columns; asterisks when it does not fit.
-std::string renderInteger(std::int64_t value, int width);
-// The 15-column rendering of a real in a free-form line.
-std::string renderFreeFormReal(float value);
 
 // The lines (each ending in CR LF) of one free-form statement.
 std::string freeFormText(std::initializer_list<Item> items);

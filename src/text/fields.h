@@ -1,0 +1,59 @@
+// The number fields of output lines: every integer and real written in columns of
+// its own, right-aligned, or asterisks when it does not fit; and the line writer
+// they are built in.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace kesp {
+
+// Builds a line in a buffer of its own and hands it, when full or done, to a text
+// or a stream. A field of at most kNarrow columns goes in place with copies of a
+// fixed size, which the compiler makes a few moves.
+class LineWriter {
+public:
+    static constexpr int kNarrow = 32;
+
+    explicit LineWriter(std::string& text) : text_(&text) {}
+    explicit LineWriter(std::ostream& stream) : stream_(&stream) {}
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+
+    // Where the next field of `width` <= kNarrow columns begins. kNarrow characters
+    // may be written there; those beyond the field are overwritten by what follows.
+    char* narrowField(int width) {
+        if (cursor_ + kNarrow > buffer_ + sizeof buffer_) flush();
+        char* at = cursor_;
+        cursor_ += width;
+        return at;
+    }
+    void append(std::string_view text);
+    void append(int count, char c);
+    // Hands what the buffer holds on; to be called when the line is done.
+    void flush();
+
+private:
+    char buffer_[256];
+    char* cursor_ = buffer_;
+    std::string* text_ = nullptr;
+    std::ostream* stream_ = nullptr;
+};
+
+// `Iw`: the integer right-aligned in `width` columns.
+void putInteger(LineWriter& w, std::int64_t value, int width);
+// `Fw.d`: the real rounded to `decimals` decimals from its exact value (ties to
+// even) in `width` columns.
+void putFixedReal(LineWriter& w, float value, int width, int decimals);
+// `width` copies of `c`.
+void putRepeated(LineWriter& w, int width, char c);
+
+// The same fields as texts of their own, and the 15 columns of a real in a
+// free-form line.
+std::string renderInteger(std::int64_t value, int width);
+std::string renderFixedReal(float value, int width, int decimals);
+std::string renderFreeFormReal(float value);
+
+}  // namespace kesp
