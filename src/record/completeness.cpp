@@ -10,7 +10,7 @@ CompletenessMarks::CompletenessMarks() { std::memset(marks_, 0, sizeof marks_); 
 
 void printCompletenessTable(Console& console, const DailyFlowGrid& grid, std::int32_t firstYear,
                             std::int32_t lastYear, CompletenessMarks& marks) {
-    static const Layout row("(I6, 2X, 12A2)");
+    static constexpr Layout row("(I6, 2X, 12A2)");
     writeFreeForm(console.out, {"                 MONTH  "});
     writeFreeForm(console.out, {" YEAR   J F M A M J J A S O N D"});
     for (std::int32_t year = firstYear; year <= lastYear; ++year) {

@@ -7,7 +7,7 @@
 namespace kesp {
 
 void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series) {
-    static const Layout peakRow("(3I5, 2F8.2, F7.1, 3F7.3, F8.3, 2F7.3, I6, I4)");
+    static constexpr Layout peakRow("(3I5, 2F8.2, F7.1, 3F7.3, F8.3, 2F7.3, I6, I4)");
     writeFreeForm(file, {" THIS IS FILE kesppek.txt: PEAK BY PEAK CALCULATIONS OF PROGRAM kesp."});
     writeFreeForm(file, {" "});
     writeFreeForm(file, {" NOTE: RESULTS AT THIS SMALL TIME SCALE ARE FOR SCREENING PURPOSES "});

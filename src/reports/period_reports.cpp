@@ -30,8 +30,8 @@ void writeHeading(std::ostream& file, const ReportSettings& settings, const char
 
 void writePeriodReports(Console& console, PeriodReportFiles files, const ReportSettings& settings,
                         const MonthlyRecharge& monthly) {
-    static const Layout monthlyRow("(I6, 13F6.2)");
-    static const Layout quarterRow("(I6, 5F8.2)");
+    static constexpr Layout monthlyRow("(I6, 13F6.2)");
+    static constexpr Layout quarterRow("(I6, 5F8.2)");
 
     writeHeading(files.monthly, settings, "REQUIREMENT OF ANT. RECESSION  =   ");
     writeFreeForm(files.monthly, {"                        MONTHLY RECHARGE IN INCHES:"});

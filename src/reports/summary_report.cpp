@@ -11,8 +11,8 @@ float meanYearlyRecharge(float totalRecharge, std::int32_t startYear, std::int32
 
 void writeSummaryReport(Console& console, std::ostream& file, const ReportSettings& settings, const DaySeries& series,
                         const PeakTable& peaks) {
-    static const Layout complete("(A12, 1X, F6.2, 2X, I4, '-', I4, I6, 3X, I8, 3X, F7.1, F11.3)");
-    static const Layout incomplete("(A12, 1X, F6.2, 2X, I4, '-', I4, A32)");
+    static constexpr Layout complete("(A12, 1X, F6.2, 2X, I4, '-', I4, I6, 3X, I8, 3X, F7.1, F11.3)");
+    static constexpr Layout incomplete("(A12, 1X, F6.2, 2X, I4, '-', I4, A32)");
     writeFreeForm(console.out, {" "});
     if (series.count == series.expectedCount) {
         writeFixedLayout(file, complete,

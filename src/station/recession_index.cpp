@@ -47,7 +47,7 @@ float readIndexFile(Console& console, const std::string& streamflowFileName) {
 }
 
 float readIndexFile(Console& console, std::istream& file, const std::string& streamflowFileName) {
-    static const Layout indexLine("(A12, F8.2)");
+    static constexpr Layout indexLine("(A12, F8.2)");
     LineSource source(file, "index.txt");
     const StationLine line = findStationLine(source, indexLine, streamflowFileName);
     const std::string doubt = describeValueField(line.field, "recession index", line.value, "days per log cycle");

@@ -13,7 +13,7 @@ StationArea readStationFile(Console& console, const std::string& streamflowFileN
 }
 
 StationArea readStationFile(Console& console, std::istream& file, const std::string& streamflowFileName) {
-    static const Layout stationLine("(A12, F8.0)");
+    static constexpr Layout stationLine("(A12, F8.0)");
     LineSource source(file, "station.txt");
     const StationLine line = findStationLine(source, stationLine, streamflowFileName);
     const StationArea station{line.name, line.value};

@@ -3,7 +3,7 @@
 namespace kesp {
 
 ReadResult readAnswerLine(Console& console, std::string& answer, std::size_t length, AtEndOfFile atEnd) {
-    static const Layout wholeLine("(A)");
+    static constexpr Layout wholeLine("(A)");
     Target target[] = {{answer, length}};
     return readFixedLayout(console.in, wholeLine, target, atEnd);
 }
