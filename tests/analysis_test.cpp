@@ -102,7 +102,7 @@ TEST(LocatePeaks, TheLaterOfTwoEqualFlowsIsThePeakAndTheRecessionIsCut) {
     EXPECT_EQ(row.QP, 12.0f);
     EXPECT_EQ(row.TS, 6);
     EXPECT_EQ(row.TE, 8);
-    EXPECT_EQ(row.TBC, static_cast<float>(5.0 + static_cast<double>(0.2144f) * 40.0));
+    EXPECT_EQ(row.TBC, 13.5760002f);  // 5 + 0.214399993 x 40 in double, then to float
     // Without the last day the recession period ends on day N - 1: not counted.
     EXPECT_EQ(locate({9, 8, 7, 12, 12, 11, 10, 9, 8, 7, 8}, 2, 3).peaks->peakCount, 0);
     // A recession reaching day N: not counted either.
@@ -228,7 +228,7 @@ TEST(SumMonthlyRecharge, CreditsThePeakMonthAndMarksIncompleteMonths) {
     auto grid = std::make_unique<DailyFlowGrid>();
     // The period is the record: no month outside it to mark.
     sumMonthlyRecharge(*peaks, *series, marks, *grid, {1990, 1991}, 1990, 1991, *monthly);
-    EXPECT_EQ(monthly->at(100, 1), 0.25f + 0.5f + 0.125f);
+    EXPECT_EQ(monthly->at(100, 1), 0.875f);
     EXPECT_EQ(monthly->at(100, 2), -0.03f);
     EXPECT_EQ(monthly->at(100, 3), INCOMPLETE_MONTH_VALUE);
     EXPECT_EQ(monthly->at(101, 1), 0.75f);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_texts.h"
 #include "support/data_line_check.h"
 #include "record/completeness.h"
 #include "record/daily_flow_grid.h"
@@ -21,9 +22,8 @@ using test::crlf;
 using test::ScriptedConsole;
 
 TEST(Calendar, EveryDayOfTheGridYears) {
-    // Walk every month of every grid year: the months add up to 365 or 366 days by
-    // the divisible-by-4 rule, and February has its 29th day exactly in the years
-    // divisible by 4 (1900 included).
+    // Walk every month of every grid year: the months add up to 365 or 366 days,
+    // the 366 exactly where February has its 29th day, and 38 years have it.
     long totalDays = 0;
     for (int year = FIRST_GRID_YEAR; year <= LAST_GRID_YEAR; ++year) {
         int yearDays = 0;
@@ -33,13 +33,13 @@ TEST(Calendar, EveryDayOfTheGridYears) {
             EXPECT_LE(days, 31);
             yearDays += days;
         }
-        EXPECT_EQ(yearDays, year % 4 == 0 ? 366 : 365) << year;
+        EXPECT_EQ(yearDays, daysInMonth(year, 2) == 29 ? 366 : 365) << year;
         EXPECT_EQ(daysInMonth(year, 2) == 29, isLeapYear(year)) << year;
         totalDays += yearDays;
     }
-    EXPECT_TRUE(isLeapYear(1900));
-    EXPECT_TRUE(isLeapYear(2000));
-    EXPECT_FALSE(isLeapYear(1991));
+    // The years divisible by 4 have it, century years too.
+    for (int year : {1892, 1896, 1900, 1904, 1960, 1996, 2000, 2036, 2040}) EXPECT_TRUE(isLeapYear(year)) << year;
+    for (int year : {1891, 1899, 1901, 1902, 1991, 1999, 2001, 2039}) EXPECT_FALSE(isLeapYear(year)) << year;
     EXPECT_EQ(totalDays, 150L * 365 + 38);  // 38 years divisible by 4 in 1891-2040
 }
 
@@ -383,9 +383,7 @@ TEST(BuildDaySeries, AMissingDayBetweenDaysWithDataIsABreak) {
     auto series = std::make_unique<DaySeries>();
     auto r = build(*grid, 1951, 1952, *series);
     EXPECT_EQ(r.outcome, Outcome::EndRun);
-    EXPECT_EQ(r.console, crlf({" ***************************************", " *** THERE IS A BREAK IN THE STREAM- ***",
-                               " *** FLOW RECORD WITHIN THE PERIOD OF **", " *** INTEREST.  PROGRAM TERMINATION. ***",
-                               " ***************************************"}));
+    EXPECT_EQ(r.console, test::kBreakBox);
     EXPECT_EQ(build(*grid, 1952, 1953, *series).outcome, Outcome::Continue);
 
     // 1900 is a leap year: without 29 February the data on both sides are broken.

@@ -107,7 +107,7 @@ TEST(WriteSummaryReport, EdgesOfTheSummaryLine) {
     std::ostringstream small;
     writeSummaryReport(c.console, small, s, *series, *peaks);
     EXPECT_EQ(small.str().substr(12, 8), "   0.50 ");
-    EXPECT_EQ(meanYearlyRecharge(1.0f, 1990, 1992), 1.0f / 3.0f);
+    EXPECT_EQ(meanYearlyRecharge(1.0f, 1990, 1992), 0.333333343f);
 }
 
 TEST(WriteWaterYearRow, SumsFourQuartersOrMarksThemIncomplete) {
@@ -131,8 +131,7 @@ PeriodFiles writePeriods(const ReportSettings& s, const MonthlyRecharge& monthly
     return {mon.str(), qrt.str(), wy.str(), c.shown()};
 }
 
-const std::string kWaterYearHeading = crlf({"  ", " Results on the basis of the ", " water year (Oct 1 to Sept 30) ", "  ",
-                                            "       Year                Total ", " -------------------       ----- "});
+using test::kWaterYearHeading;
 
 std::string monthlyFile(const std::string& rows, const char* total) {
     return crlf({"   ", " STREAMFLOW FILE =                  Indian.txt      ", " RECESSION INDEX (DAYS/LOG CYCLE) =    45.00000    ",

@@ -197,14 +197,8 @@ TEST(ReadIndexFile, TwoImpliedDecimalsUnlessAPointIsWritten) {
     EXPECT_EQ(c.shown(), crlf({" RECESSION INDEX TO BE USED (DAYS/LOG Q) =    45.00000    "}));
 }
 
-const std::string kRequirementQuestion =
-    crlf({"  ", " DO YOU WANT THE PROGRAM TO EXECUTE USING THE      ", " DEFAULT VALUE FOR THE REQUIREMENT OF ANTECEDENT   ",
-          " RECESSION?                                        ", "                (y or n)   "});
-const std::string kWarningBox =
-    crlf({"  **********************************************", "  THE REQUIREMENT OF ANTECEDENT RECESSION EXCEEDS",
-          "  THE TIME LIMIT FOR THE END OF RECESSION.  WILL ", "  SET TIME LIMIT TO BE EQUAL TO THE REQUIREMENT ",
-          "  OF ANTECEDENT RECESSION.  RESULTS MAY BE      ", "  QUESTIONABLE.                                 ",
-          "  **********************************************"});
+using test::kRequirementQuestion;
+const std::string& kWarningBox = test::kTimeLimitBox;
 
 TEST(ChooseAntecedentRequirement, KeepsTheDefaultOnYes) {
     for (const char* answer : {"y\n", "N\n", "\n", " n\n"}) {

@@ -46,13 +46,8 @@ void prepare(const WorkDir& dir) {
 }
 
 std::string expectedConsole(const char* counts) {
-    return crlf({
-               "   THIS PROGRAM DETERMINES RECHARGE BY ",
-               " THE \"RORABAUGH METHOD.\" ",
-               "     ",
-               " GIVE THE NAME OF THE STREAMFLOW DAILY-VALUES  ",
-               " FILE  (the program is case-sensitive)         ",
-               " (Example file that is included: \"Indian.txt\") ",
+    return test::kBanner + test::kNamePrompt +
+           crlf({
                " READING FILE NAMED example.txt     ",
                " FIRST YEAR IN RECORD =         1990",
                "  LAST YEAR IN RECORD =         1991",
@@ -80,11 +75,9 @@ std::string expectedConsole(const char* counts) {
                " READING FILE index.txt FOR RECESSION",
                " INDEX.",
                " RECESSION INDEX TO BE USED (DAYS/LOG Q) =    40.00000    ",
-               "  ",
-               " DO YOU WANT THE PROGRAM TO EXECUTE USING THE      ",
-               " DEFAULT VALUE FOR THE REQUIREMENT OF ANTECEDENT   ",
-               " RECESSION?                                        ",
-               "                (y or n)   ",
+           }) +
+           test::kRequirementQuestion +
+           crlf({
                "  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION",
                "  LOCATING FIRST RECESSION PERIOD",
                "  LOCATING PEAKS + REMAINING RECESSION PERIODS ",
@@ -96,9 +89,8 @@ std::string expectedConsole(const char* counts) {
                "  ",
                " MONTHLY RESULTS ARE WRITTEN TO FILE \"kespmon.txt\" ",
                " ...AND QUARTER-YEAR RESULTS TO FILE \"kespqrt.txt\" ",
-               "  ",
-               "  Click the \"enter\" key to terminate. ",
-           });
+           }) +
+           test::kClosing;
 }
 
 std::string expectedPeaks(const char* endYear) {
@@ -155,8 +147,7 @@ std::string expectedQuarterly(std::initializer_list<std::string_view> rows) {
            crlf(rows);
 }
 
-const std::string kWaterYearHeading = crlf({"  ", " Results on the basis of the ", " water year (Oct 1 to Sept 30) ", "  ",
-                                            "       Year                Total ", " -------------------       ----- "});
+using test::kWaterYearHeading;
 
 TEST(CompleteRun, TwoRunsInOneDirectory) {
     WorkDir dir;

@@ -119,7 +119,7 @@ TEST_P(RealRecord, CompletesAndAgreesWithAnIndependentReading) {
                                 std::to_string(rec.endYear) + "\ny\ny\ny\ny\n";
     auto run = runKesp(dir, answers);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_TRUE(run.console.ends_with(crlf({"  ", "  Click the \"enter\" key to terminate. "})));
+    EXPECT_TRUE(run.console.ends_with(test::kClosing));
     const DailyRecord record = parseRecord(dir.read(rec.file));
 
     // The completeness table, row by row.
@@ -283,12 +283,7 @@ TEST(RealRecordBreak, APeriodOverTheMissingLeapDayOf1900EndsWithTheBreakBox) {
     auto run = runKesp(dir, "frbroad.txt\n1899\n1901\n\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.console.find("  1900   . X . . . . . . . . . .\r\n"), std::string::npos);
-    EXPECT_TRUE(run.console.ends_with(crlf({" END IN WHICH YEAR? ", " ***************************************",
-                                            " *** THERE IS A BREAK IN THE STREAM- ***",
-                                            " *** FLOW RECORD WITHIN THE PERIOD OF **",
-                                            " *** INTEREST.  PROGRAM TERMINATION. ***",
-                                            " ***************************************", "  ",
-                                            "  Click the \"enter\" key to terminate. "})));
+    EXPECT_TRUE(run.console.ends_with(crlf({" END IN WHICH YEAR? "}) + test::kBreakBox + test::kClosing));
     EXPECT_EQ(dir.read("kespsum.txt"), "");
 }
 
@@ -315,11 +310,7 @@ TEST(RealRecordStation, TheRequirementDialogueWithFilesWrittenByTheTest) {
         "  ",
     }) + test::kRecessionIndexQuestion + crlf({
         " ENTER RECESSION INDEX (DAYS/LOGQ):",
-        "  ",
-        " DO YOU WANT THE PROGRAM TO EXECUTE USING THE      ",
-        " DEFAULT VALUE FOR THE REQUIREMENT OF ANTECEDENT   ",
-        " RECESSION?                                        ",
-        "                (y or n)   ",
+    }) + test::kRequirementQuestion + crlf({
         "  ",
         "  ",
         " BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION",
@@ -339,15 +330,7 @@ TEST(RealRecordStation, TheRequirementDialogueWithFilesWrittenByTheTest) {
         " SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT",
         " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      ",
         // The critical time of 0.2144 x 12.5 = 2.68 days lies below the requirement of 4.
-        "  **********************************************",
-        "  THE REQUIREMENT OF ANTECEDENT RECESSION EXCEEDS",
-        "  THE TIME LIMIT FOR THE END OF RECESSION.  WILL ",
-        "  SET TIME LIMIT TO BE EQUAL TO THE REQUIREMENT ",
-        "  OF ANTECEDENT RECESSION.  RESULTS MAY BE      ",
-        "  QUESTIONABLE.                                 ",
-        "  **********************************************",
-        "  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION",
-    });
+    }) + test::kTimeLimitBox + crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"});
     EXPECT_EQ(run.console.substr(at, expected.size()), expected);
     EXPECT_NE(dir.read("kesppek.txt").find(" REQMT OF ANT. RECESSION :            4\r\n"), std::string::npos);
 }

@@ -1,13 +1,13 @@
 // The run driver seen from outside: prompts, the five result files, the endings.
 #include "e2e/e2e_support.h"
+#include "expected_texts.h"
 
 namespace kesp::e2e {
 namespace {
 
-const std::string kBanner = crlf({"   THIS PROGRAM DETERMINES RECHARGE BY ", " THE \"RORABAUGH METHOD.\" ", "     "});
-const std::string kNamePrompt = crlf({" GIVE THE NAME OF THE STREAMFLOW DAILY-VALUES  ", " FILE  (the program is case-sensitive)         ",
-                                      " (Example file that is included: \"Indian.txt\") "});
-const std::string kClosing = crlf({"  ", "  Click the \"enter\" key to terminate. "});
+using test::kBanner;
+using test::kClosing;
+using test::kNamePrompt;
 const std::vector<std::string> kResultFiles = {"kespWY.txt", "kespmon.txt", "kesppek.txt", "kespqrt.txt", "kespsum.txt"};
 
 const std::string kRecord = "agency_cd\tsite_no\tdatetime\tflow\n5s\t15s\t20d\t14n\n"
@@ -45,9 +45,7 @@ TEST(Spine, ARunThatEndsEarlyKeepsTheResultFilesAsTheyWere) {
     auto r = runKesp(dir, "river.rdb\n1990\n1990\n\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "");
-    const std::string breakBox = crlf({" ***************************************", " *** THERE IS A BREAK IN THE STREAM- ***",
-                                       " *** FLOW RECORD WITHIN THE PERIOD OF **", " *** INTEREST.  PROGRAM TERMINATION. ***",
-                                       " ***************************************"});
+    const std::string& breakBox = test::kBreakBox;
     ASSERT_GE(r.console.size(), breakBox.size() + kClosing.size());
     EXPECT_EQ(r.console.substr(r.console.size() - breakBox.size() - kClosing.size()), breakBox + kClosing);
     EXPECT_EQ(dir.read("kespsum.txt"), "earlier run 1\r\nearlier run 2\r\n");
