@@ -60,6 +60,13 @@ bool LineSource::refill() {
     return true;
 }
 
+void LineSource::keepInBuffer(std::size_t total, char last, std::size_t keep) {
+    // The line's CR LF end loses its CR, whether kept or not.
+    const std::size_t length = last == '\r' ? total - 1 : total;
+    cut_ = length > keep;
+    buffer_.resize(std::min({buffer_.size(), length, keep}));
+}
+
 bool LineSource::takeFileLine(std::string_view& line, std::size_t keep) {
     // Lines of up to a block are taken from the block, which is refilled as needed.
     for (;;) {
@@ -94,9 +101,7 @@ bool LineSource::takeFileLine(std::string_view& line, std::size_t keep) {
         offset_ = newline != nullptr ? part + 1 : filled_;
         if (newline != nullptr) break;
     }
-    if (last == '\r') --total;
-    if (buffer_.size() > total) buffer_.resize(total);
-    cut_ = total > keep;
+    keepInBuffer(total, last, keep);
     line = buffer_;
     return true;
 }
@@ -125,10 +130,7 @@ bool LineSource::takeStreamLine(std::size_t keep) {
     } catch (const std::exception& e) {
         readFailed(e);
     }
-    if (last == '\r') --total;
-    if (buffer_.size() > total) buffer_.resize(total);
-    cut_ = total > keep;
-    if (cut_) buffer_.resize(keep);
+    keepInBuffer(total, last, keep);
     return true;
 }
 
