@@ -85,12 +85,20 @@ void reportDayCounts(Console& console, const DaySeries& series) {
     writeFreeForm(console.out, {" "});
 }
 
-void replaceZeroFlows(Console& console, DaySeries& series) {
-    if (series.count == 0) return;
+bool holdsZeroFlows(const DaySeries& series) {
     // A plain pass, which the compiler turns into a vector search.
     int zeros = 0;
     for (std::int32_t i = 1; i <= series.count; ++i) zeros |= series.flow[i] == 0.0f ? 1 : 0;
-    if (zeros == 0) return;
+    return zeros != 0;
+}
+
+void replaceZeros(DaySeries& series, float flow) {
+    for (std::int32_t i = 1; i <= series.count; ++i)
+        if (series.flow[i] == 0.0f) series.flow[i] = flow;
+}
+
+void replaceZeroFlows(Console& console, DaySeries& series) {
+    if (!holdsZeroFlows(series)) return;
     writeFreeForm(console.out, {"THE STREAMFLOW RECORD INCLUDES ZEROS.  THESE WILL"});
     writeFreeForm(console.out, {"BE SET EQUAL TO 0.01 CFS.  IS THIS OK?  (y or n) "});
     writeFreeForm(console.out, {" "});
@@ -102,8 +110,7 @@ void replaceZeroFlows(Console& console, DaySeries& series) {
         Target answer[] = {{replacement}};
         readFreeForm(console.in, answer);
     }
-    for (std::int32_t i = 1; i <= series.count; ++i)
-        if (series.flow[i] == 0.0f) series.flow[i] = replacement;
+    replaceZeros(series, replacement);
 }
 
 }  // namespace kesp

@@ -31,6 +31,10 @@ Outcome choosePeriod(Console& console, std::int32_t& startYear, std::int32_t& en
 Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
                        DaySeries& series);
 void reportDayCounts(Console& console, const DaySeries& series);
+// Whether a day of the series has a flow of exactly zero (a negative zero too).
+bool holdsZeroFlows(const DaySeries& series);
+// Every day of zero flow gets `flow`.
+void replaceZeros(DaySeries& series, float flow);
 // Asks whether days of zero flow become 0.01 cfs, or a flow typed, and replaces them.
 void replaceZeroFlows(Console& console, DaySeries& series);
 

@@ -6,8 +6,18 @@
 
 namespace kesp {
 
-void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series) {
+void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& series) {
     static constexpr Layout peakRow("(3I5, 2F8.2, F7.1, 3F7.3, F8.3, 2F7.3, I6, I4)");
+    for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
+        const PeakRow& row = peaks.rows[p];
+        auto day = static_cast<std::int32_t>(row.TP);
+        writeFixedLayout(file, peakRow,
+                         {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
+                          row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
+    }
+}
+
+void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series) {
     writeFreeForm(file, {" THIS IS FILE kesppek.txt: PEAK BY PEAK CALCULATIONS OF PROGRAM kesp."});
     writeFreeForm(file, {" "});
     writeFreeForm(file, {" NOTE: RESULTS AT THIS SMALL TIME SCALE ARE FOR SCREENING PURPOSES "});
@@ -20,13 +30,7 @@ void writePeakReport(std::ostream& file, const ReportSettings& settings, const P
     writeFreeForm(file, {"CRITICAL TIME = ", static_cast<float>(criticalTime(settings.recessionIndex))});
     writeFreeForm(file, {"REQMT OF ANT. RECESSION : ", settings.antecedentRequirement});
     writeFreeForm(file, {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
-    for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
-        const PeakRow& row = peaks.rows[p];
-        auto day = static_cast<std::int32_t>(row.TP);
-        writeFixedLayout(file, peakRow,
-                         {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
-                          row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
-    }
+    writePeakRows(file, peaks, series);
 }
 
 }  // namespace kesp

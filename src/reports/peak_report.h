@@ -9,6 +9,9 @@
 
 namespace kesp {
 
+// The rows of the peaks alone, as the file has them after its heading.
+void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& series);
+
 void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series);
 
 }  // namespace kesp

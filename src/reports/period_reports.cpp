@@ -15,6 +15,20 @@ float limitedSum(std::span<const float> values, float limit) {
     return incomplete ? INCOMPLETE_MONTH_VALUE : static_cast<float>(sum);
 }
 
+YearTotals yearTotals(const MonthlyRecharge& monthly, std::int32_t year) {
+    YearTotals totals{};
+    for (int month = 1; month <= 12; ++month) totals.months[month - 1] = monthly.at(year - YEAR_SLOT_OFFSET, month);
+    const std::span<const float> months(totals.months);
+    totals.yearTotal = limitedSum(months, YEAR_TOTAL_LIMIT);
+    for (int q = 0; q < 4; ++q) totals.quarters[q] = limitedSum(months.subspan(3 * q, 3), QUARTER_TOTAL_LIMIT);
+    return totals;
+}
+
+float waterYearTotal(float octDec, float janMar, float aprJun, float julSep) {
+    const float quarters[] = {octDec, janMar, aprJun, julSep};
+    return limitedSum(quarters, QUARTER_TOTAL_LIMIT);
+}
+
 namespace {
 
 void writeHeading(std::ostream& file, const ReportSettings& settings, const char* requirementLabel) {
@@ -47,25 +61,17 @@ void writePeriodReports(Console& console, PeriodReportFiles files, const ReportS
     double monthlyGrandTotal = 0.0;
     float carriedOctDec = 0.0f;
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
-        const int slot = year - YEAR_SLOT_OFFSET;
-        float m[12];
-        for (int month = 1; month <= 12; ++month) {
-            m[month - 1] = monthly.at(slot, month);
-            if (!(m[month - 1] < YEAR_TOTAL_LIMIT)) monthlyGrandTotal += static_cast<double>(m[month - 1]);
-        }
+        const YearTotals t = yearTotals(monthly, year);
+        const float* m = t.months;
+        for (int month = 0; month < 12; ++month)
+            if (!(m[month] < YEAR_TOTAL_LIMIT)) monthlyGrandTotal += static_cast<double>(m[month]);
         monthlyGrandTotal = static_cast<double>(static_cast<float>(monthlyGrandTotal));
-        const float yearTotal = limitedSum(m, YEAR_TOTAL_LIMIT);
         writeFixedLayout(files.monthly, monthlyRow,
-                         {year, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], yearTotal});
-
-        const std::span<const float> months(m);
-        const float janMar = limitedSum(months.subspan(0, 3), QUARTER_TOTAL_LIMIT);
-        const float aprJun = limitedSum(months.subspan(3, 3), QUARTER_TOTAL_LIMIT);
-        const float julSep = limitedSum(months.subspan(6, 3), QUARTER_TOTAL_LIMIT);
-        if (year > settings.startYear) writeWaterYearRow(files.waterYear, year, carriedOctDec, janMar, aprJun, julSep);
-        const float octDec = limitedSum(months.subspan(9, 3), QUARTER_TOTAL_LIMIT);
-        carriedOctDec = octDec;
-        writeFixedLayout(files.quarterly, quarterRow, {year, janMar, aprJun, julSep, octDec, yearTotal});
+                         {year, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], t.yearTotal});
+        const float* q = t.quarters;
+        if (year > settings.startYear) writeWaterYearRow(files.waterYear, year, carriedOctDec, q[0], q[1], q[2]);
+        carriedOctDec = q[3];
+        writeFixedLayout(files.quarterly, quarterRow, {year, q[0], q[1], q[2], q[3], t.yearTotal});
     }
 
     writeFreeForm(files.monthly, {" "});

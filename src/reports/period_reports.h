@@ -18,6 +18,19 @@ inline constexpr float QUARTER_TOTAL_LIMIT = -99.0f;  // a value below it makes 
 // when one of them is below `limit`.
 float limitedSum(std::span<const float> values, float limit);
 
+// The totals of one calendar year of the period: its months, its year total and
+// its quarters, INCOMPLETE_MONTH_VALUE where incomplete.
+struct YearTotals {
+    float months[12];
+    float yearTotal;
+    float quarters[4];  // January-March, April-June, July-September, October-December
+};
+YearTotals yearTotals(const MonthlyRecharge& monthly, std::int32_t year);
+
+// The water year that ends in September: October-December of the year before, then
+// the first three quarters of the year; INCOMPLETE_MONTH_VALUE where incomplete.
+float waterYearTotal(float octDec, float janMar, float aprJun, float julSep);
+
 struct PeriodReportFiles {
     std::ostream& monthly;
     std::ostream& quarterly;

@@ -16,9 +16,7 @@ void writeWaterYearHeading(std::ostream& file) {
 
 void writeWaterYearRow(std::ostream& file, std::int32_t year, float octDec, float janMar, float aprJun, float julSep) {
     static constexpr Layout row("('Oct ', I4, ' to Sept ', I4, 3X, 5F8.2)");
-    const float quarters[] = {octDec, janMar, aprJun, julSep};
-    float total = limitedSum(quarters, QUARTER_TOTAL_LIMIT);
-    writeFixedLayout(file, row, {year - 1, year, total});
+    writeFixedLayout(file, row, {year - 1, year, waterYearTotal(octDec, janMar, aprJun, julSep)});
 }
 
 }  // namespace kesp
