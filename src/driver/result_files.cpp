@@ -102,6 +102,25 @@ void removeTemporariesOnSignals() {
     }
 }
 
+void replaceFileWhole(const std::string& path, std::string_view content, const std::string& shownAs) {
+    const std::size_t nameStart = path.rfind('/') + 1;  // 0 without a slash
+    std::string temporary = path.substr(0, nameStart);
+    temporary += '.';
+    temporary += path.substr(nameStart);
+    temporary += kTemporaryMark;
+    temporary += "XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw OutputError(shownAs, reasonOf(errno));
+    const int slot = rememberTemporary(temporary);
+    ::fchmod(fd, defaultMode());
+    int error = writeAll(fd, content.data(), content.size());
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temporary.c_str());
+    forgetTemporary(slot);
+    if (error != 0) throw OutputError(shownAs, reasonOf(error));
+}
+
 void GatheredText::newBlock() {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
     char* block = blocks_.back().get();

@@ -106,6 +106,11 @@ private:
     bool reportsWritten_ = false;
 };
 
+// Writes `content` to the file `path` whole: to a hidden file beside it, renamed
+// over it once complete; on a failure the hidden file is removed, the file is as it
+// was, and OutputError names `shownAs`.
+void replaceFileWhole(const std::string& path, std::string_view content, const std::string& shownAs);
+
 // Removes the hidden files of a write phase that a signal (SIGINT, SIGTERM,
 // SIGHUP) interrupts, then ends the program with that signal's usual status.
 void removeTemporariesOnSignals();
