@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     }
     try {
         const kesp::ReproducedRun run = kesp::reproduceRun(dir, zeroFlow);
+        if (run.zeroFlows && !zeroFlow)
+            std::cerr << "kesp-report: warning: the period has days of zero flow, taken as 0.01 cfs as kesp takes them "
+                         "unless told otherwise; if the run was given another flow, give it with --zero-flow\n";
         std::vector<kesp::NamedText> files = kesp::csvTables(run);
         files.push_back({"kesp-report.html", kesp::htmlReport(run)});
         for (const kesp::NamedText& file : files) {

@@ -1,0 +1,72 @@
+// The pieces of kesp-report: CSV fields, XML text, axes and ticks.
+#include <gtest/gtest.h>
+
+#include "analysis/monthly_recharge.h"
+#include "report/csv.h"
+#include "report/svg.h"
+
+namespace kesp {
+namespace {
+
+TEST(CsvTable, FieldsAsRfc4180HasThem) {
+    CsvTable t({"name", "flow_cfs", "date"});
+    t.text("plain").real(1234.5f).date(1901, 1, 2).endRow();
+    t.text("a, comma").real(0.1f).date(2040, 12, 31).endRow();
+    t.text("a \"quote\"").real(-0.0f).empty().endRow();
+    t.text("two\nlines").incompleteOr(INCOMPLETE_MONTH_VALUE).incompleteOr(-99.98f).endRow();
+    t.integer(-7).real(std::numeric_limits<float>::infinity()).yesNo(true).endRow();
+    EXPECT_EQ(t.content(),
+              "name,flow_cfs,date\r\n"
+              "plain,1234.5,1901-01-02\r\n"
+              "\"a, comma\",0.1,2040-12-31\r\n"
+              "\"a \"\"quote\"\"\",-0,\r\n"
+              "\"two\nlines\",,-99.98\r\n"
+              "-7,,true\r\n");
+    EXPECT_EQ(t.rows(), 5u);
+}
+
+// Each real is the shortest decimal that reads back as the same float: a flow of
+// 1,000 cfs or more, which the peak file's seven columns show as asterisks, too.
+TEST(CsvTable, RealsReadBackAsTheSameFloat) {
+    const std::pair<float, const char*> cases[] = {
+        {958.2406f, "958.2406"}, {1909.1125f, "1909.1125"}, {0.01f, "0.01"}, {45.2f, "45.2"},
+        {1e-7f, "1e-07"},        {16777216.0f, "16777216"}, {0.333333343f, "0.33333334"},
+    };
+    for (const auto& [value, expected] : cases) {
+        CsvTable t({"v"});
+        t.real(value).endRow();
+        EXPECT_EQ(t.content(), std::string("v\r\n") + expected + "\r\n");
+        EXPECT_EQ(std::stof(expected), value);
+    }
+}
+
+TEST(Svg, EscapesTextAndMapsValuesToAxes) {
+    EXPECT_EQ(xmlEscaped("a < b & \"c\" > d"), "a &lt; b &amp; &quot;c&quot; &gt; d");
+    EXPECT_EQ(px(12.0), "12");
+    EXPECT_EQ(px(12.345), "12.3");
+    EXPECT_EQ(px(-0.01), "0");
+    EXPECT_EQ(tickLabel(100000.0), "100000");
+    EXPECT_EQ(tickLabel(0.5), "0.5");
+    const Axis log = Axis::logarithmic(1.0, 1000.0, 300.0, 0.0);
+    EXPECT_DOUBLE_EQ(log(1.0), 300.0);
+    EXPECT_DOUBLE_EQ(log(10.0), 200.0);
+    EXPECT_DOUBLE_EQ(log(1000.0), 0.0);
+    EXPECT_DOUBLE_EQ(log(0.0), 300.0);  // no logarithm: the bottom
+    const Axis linear = Axis::linear(0.0, 10.0, 0.0, 100.0);
+    EXPECT_DOUBLE_EQ(linear(2.5), 25.0);
+}
+
+TEST(Svg, TicksAtOneTwoFiveSteps) {
+    EXPECT_EQ(stepBelow(0.013), 0.01);
+    EXPECT_EQ(stepBelow(37.0), 20.0);
+    EXPECT_EQ(stepAbove(37.0), 50.0);
+    EXPECT_EQ(stepAbove(50.0), 50.0);
+    EXPECT_EQ(stepAbove(51.0), 100.0);
+    EXPECT_EQ(logTicks(20.0, 500.0), (std::vector<double>{20, 50, 100, 200, 500}));
+    EXPECT_EQ(logTicks(0.01, 0.05), (std::vector<double>{0.01, 0.02, 0.05}));
+    EXPECT_EQ(linearTicks(0.0, 41.0, 5), (std::vector<double>{0, 10, 20, 30, 40}));
+    EXPECT_EQ(linearTicks(-3.0, 12.0, 5), (std::vector<double>{0, 5, 10}));
+}
+
+}  // namespace
+}  // namespace kesp
