@@ -24,9 +24,9 @@ std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
     for (size_t i = 0; i < flows.size(); ++i) {
         int p = static_cast<int>(i) + 1;
         series->flow[p] = flows[i];
-        series->yearSlot[p] = year - YEAR_SLOT_OFFSET;
-        series->month[p] = month;
-        series->day[p] = day;
+        series->date[p].yearSlot = year - YEAR_SLOT_OFFSET;
+        series->date[p].month = month;
+        series->date[p].day = day;
         if (++day > daysInMonth(year, month)) {
             day = 1;
             if (++month > 12) {

@@ -353,15 +353,16 @@ SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series
 TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     auto grid = completeGrid(1951, 1953);
     auto series = std::make_unique<DaySeries>();
+    series->flow[367] = MISSING_FLOW;  // a position above the count keeps what it holds
     auto r = build(*grid, 1952, 1952, *series);
     EXPECT_EQ(r.console, crlf({" NUMBER OF DAYS (WITH DATA) COUNTED =                     366",
                                " NUMBER OF DAYS THAT SHOULD BE IN THIS INTERVAL =         366", "  "}));
     EXPECT_EQ(series->count, 366);
-    EXPECT_EQ(series->yearSlot[60], 1952 - YEAR_SLOT_OFFSET);
-    EXPECT_EQ(series->month[60], 2);
-    EXPECT_EQ(series->day[60], 29);
-    EXPECT_EQ(series->month[366], 12);
-    EXPECT_EQ(series->day[366], 31);
+    EXPECT_EQ(series->date[60].yearSlot, 1952 - YEAR_SLOT_OFFSET);
+    EXPECT_EQ(series->date[60].month, 2);
+    EXPECT_EQ(series->date[60].day, 29);
+    EXPECT_EQ(series->date[366].month, 12);
+    EXPECT_EQ(series->date[366].day, 31);
     EXPECT_EQ(series->flow[367], MISSING_FLOW);
 
     r = build(*grid, 1953, 1953, *series);

@@ -52,8 +52,8 @@ TEST(WritePeakReport, OneRowPerPeakWithTheYearAndMonthOfThePeakDay) {
     auto series = std::make_unique<DaySeries>();
     series->count = 40;
     for (int d = 1; d <= 40; ++d) {
-        series->yearSlot[d] = 100;
-        series->month[d] = d <= 31 ? 1 : 2;
+        series->date[d].yearSlot = 100;
+        series->date[d].month = d <= 31 ? 1 : 2;
     }
     peaks->peakCount = 2;
     peaks->rows[1] = {5, 8, 9, 4.0f, 13.576f, 30.0f, 16.0f, 9.2197f, 16.9528f, 22.6459f, 7.7331f, 0.19976f};

@@ -27,7 +27,7 @@ void sumMonthlyRecharge(const PeakTable& peaks, const DaySeries& series, const C
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
         auto day = static_cast<std::int32_t>(row.TP);
-        float& cell = monthly.at(series.yearSlot[day], series.month[day]);
+        float& cell = monthly.at(series.date[day].yearSlot, series.date[day].month);
         cell = cell + row.RECH;
     }
     for (int slot = 1; slot <= YEAR_SLOTS; ++slot)

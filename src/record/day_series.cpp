@@ -8,16 +8,6 @@
 
 namespace kesp {
 
-DaySeries::DaySeries() {
-    for (int i = 0; i <= DAY_SERIES_CAPACITY; ++i) {
-        flow[i] = MISSING_FLOW;
-        yearSlot[i] = 0;
-        month[i] = 0;
-        day[i] = 0;
-        flag[i] = ' ';
-    }
-}
-
 Outcome choosePeriod(Console& console, std::int32_t& startYear, std::int32_t& endYear) {
     writeFreeForm(console.out, {"START IN WHICH YEAR? "});
     Target start[] = {{startYear}};
@@ -69,9 +59,8 @@ Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t
                 }
                 ++position;
                 series.flow[position] = value;
-                series.yearSlot[position] = slot;
-                series.month[position] = month;
-                series.day[position] = day;
+                series.date[position] = {static_cast<std::int16_t>(slot), static_cast<std::int8_t>(month),
+                                         static_cast<std::int8_t>(day)};
             }
         }
     }

@@ -10,16 +10,22 @@ namespace kesp {
 
 inline constexpr int DAY_SERIES_CAPACITY = 44000;
 
-// Days numbered 1 to count, in calendar order.
-struct DaySeries {
-    DaySeries();  // empty: every position MISSING_FLOW with a blank flag and date 0
+// The date of a day of the series, in four bytes.
+struct DayDate {
+    std::int16_t yearSlot;  // the grid's year slot: calendar year minus YEAR_SLOT_OFFSET
+    std::int8_t month;      // 1 to 12
+    std::int8_t day;        // 1 to 31
+};
 
+// Days numbered 1 to count, in calendar order. Only positions 1 to count are ever
+// read; a new series leaves the others untouched, so that a run touches no more of
+// its memory than its period needs (a series made with value-initialization, as
+// std::make_unique makes it, is zeroed).
+struct DaySeries {
     std::int32_t count = 0;
     std::int32_t expectedCount = 0;
     float flow[DAY_SERIES_CAPACITY + 1];
-    std::int32_t yearSlot[DAY_SERIES_CAPACITY + 1];
-    std::int32_t month[DAY_SERIES_CAPACITY + 1];
-    std::int32_t day[DAY_SERIES_CAPACITY + 1];
+    DayDate date[DAY_SERIES_CAPACITY + 1];
     char flag[DAY_SERIES_CAPACITY + 1];  // '*' a day of sufficient antecedent recession, else ' '
 };
 

@@ -339,8 +339,8 @@ std::string htmlReport(const ReproducedRun& run) {
     const RunSettings& settings = run.settings();
     const DaySeries& series = run.state->series;
     const Calendar calendar{settings.startYear, settings.endYear};
-    const Positions day{series.count > 0 ? static_cast<double>(calendar.dayOf(series.yearSlot[1] + YEAR_SLOT_OFFSET,
-                                                                              series.month[1], series.day[1]))
+    const Positions day{series.count > 0 ? static_cast<double>(calendar.dayOf(series.date[1].yearSlot + YEAR_SLOT_OFFSET,
+                                                                              series.date[1].month, series.date[1].day))
                                          : 0.0};
     const std::string station(trimmedBlanks(settings.stationName));
     const std::string period = std::to_string(settings.startYear) + "-" + std::to_string(settings.endYear);

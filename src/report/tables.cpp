@@ -15,14 +15,14 @@ std::string peaks(const ReproducedRun& run) {
     CsvTable t({"peak", "peak_date", "TP_day", "TS_day", "TE_day", "TA_day", "TBC_day", "QP_cfs", "QA_cfs", "QB_cfs",
                 "QC_cfs", "C_cfs_sqrt_day", "DELQ_cfs", "RECH_in", "year", "month", "TS_date", "TE_date"});
     auto date = [&](std::int32_t day) {
-        return isoDate(s.series.yearSlot[day] + YEAR_SLOT_OFFSET, s.series.month[day], s.series.day[day]);
+        return isoDate(s.series.date[day].yearSlot + YEAR_SLOT_OFFSET, s.series.date[day].month, s.series.date[day].day);
     };
     for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
         t.integer(p).text(date(tp)).integer(tp).integer(r.TS).integer(r.TE).real(r.TA).real(r.TBC).real(r.QP);
         t.real(r.QA).real(r.QB).real(r.QC).real(r.C).real(r.DELQ).real(r.RECH);
-        t.integer(s.series.yearSlot[tp] + YEAR_SLOT_OFFSET).integer(s.series.month[tp]).text(date(r.TS)).text(date(r.TE));
+        t.integer(s.series.date[tp].yearSlot + YEAR_SLOT_OFFSET).integer(s.series.date[tp].month).text(date(r.TS)).text(date(r.TE));
         t.endRow();
     }
     return t.content();
@@ -37,8 +37,8 @@ std::string days(const ReproducedRun& run) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= daysInMonth(year, month); ++day) {
                 t.date(year, month, day);
-                const bool inSeries = position <= s.series.count && s.series.yearSlot[position] == year - YEAR_SLOT_OFFSET &&
-                                      s.series.month[position] == month && s.series.day[position] == day;
+                const bool inSeries = position <= s.series.count && s.series.date[position].yearSlot == year - YEAR_SLOT_OFFSET &&
+                                      s.series.date[position].month == month && s.series.date[position].day == day;
                 if (inSeries) {
                     t.real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     ++position;

@@ -13,7 +13,7 @@ void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& 
         auto day = static_cast<std::int32_t>(row.TP);
         writeFixedLayout(file, peakRow,
                          {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
-                          row.RECH, series.yearSlot[day] + YEAR_SLOT_OFFSET, series.month[day]});
+                          row.RECH, series.date[day].yearSlot + YEAR_SLOT_OFFSET, series.date[day].month});
     }
 }
 
