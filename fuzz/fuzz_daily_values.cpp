@@ -11,8 +11,8 @@
 using kesp::DiscardOutput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static auto grid = std::make_unique<kesp::DailyFlowGrid>();
-    grid->fill(kesp::MISSING_FLOW);
+    // A fresh grid each time, as a run has: every cell MISSING_FLOW.
+    auto grid = std::unique_ptr<kesp::DailyFlowGrid>(new kesp::DailyFlowGrid);
     std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
     DiscardOutput discard;
     std::ostream out(&discard);

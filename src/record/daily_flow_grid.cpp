@@ -10,10 +10,10 @@ int daysInMonth(std::int32_t year, int month) {
     }
 }
 
-void DailyFlowGrid::fill(float value) {
-    for (auto& year : cells_)
-        for (auto& month : year)
-            for (float& cell : month) cell = value;
+void DailyFlowGrid::fillYear(int slot) {
+    for (auto& month : cells_[slot])
+        for (float& cell : month) cell = MISSING_FLOW;
+    filled_[slot] = true;
 }
 
 void markNonexistentDays(DailyFlowGrid& grid, std::int32_t firstYear, std::int32_t lastYear) {

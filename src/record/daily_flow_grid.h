@@ -19,14 +19,20 @@ int daysInMonth(std::int32_t year, int month);
 inline bool hasYearSlot(std::int32_t year) { return year >= FIRST_GRID_YEAR && year <= LAST_GRID_YEAR; }
 
 // 150 year slots x 12 months x 31 day cells of daily mean flow (cfs), indexed from 1.
+// Every cell holds MISSING_FLOW until written. The cells of a year are filled with
+// it when the year is first written, so that a run touches only the memory of the
+// years its record has.
 class DailyFlowGrid {
 public:
-    DailyFlowGrid() { fill(MISSING_FLOW); }
-    void fill(float value);
-    float& at(int slot, int month, int day) { return cells_[slot][month][day]; }
-    float at(int slot, int month, int day) const { return cells_[slot][month][day]; }
+    float& at(int slot, int month, int day) {
+        if (!filled_[slot]) fillYear(slot);
+        return cells_[slot][month][day];
+    }
+    float at(int slot, int month, int day) const { return filled_[slot] ? cells_[slot][month][day] : MISSING_FLOW; }
 
 private:
+    void fillYear(int slot);
+    bool filled_[YEAR_SLOTS + 1] = {};
     float cells_[YEAR_SLOTS + 1][13][32];
 };
 
