@@ -1,5 +1,6 @@
 #include "text/fields.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -11,11 +12,11 @@
 namespace kesp {
 
 void LineWriter::append(std::string_view text) {
-    flush();
-    if (text_ != nullptr) {
-        text_->append(text);
-    } else {
-        stream_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    // Short texts (literals, line ends) join the line in the buffer.
+    while (!text.empty()) {
+        const std::size_t part = std::min<std::size_t>(text.size(), kNarrow);
+        std::memcpy(narrowField(static_cast<int>(part)), text.data(), part);
+        text.remove_prefix(part);
     }
 }
 
@@ -33,9 +34,13 @@ void LineWriter::flush() {
     if (held.empty()) return;
     if (text_ != nullptr) {
         text_->append(held);
-    } else {
-        stream_->write(held.data(), static_cast<std::streamsize>(held.size()));
+        return;
     }
+    // Straight to the stream's buffer: one call per line, and a failure marks the
+    // stream as a write of its own would.
+    if (!*stream_ || stream_->rdbuf()->sputn(held.data(), static_cast<std::streamsize>(held.size())) !=
+                         static_cast<std::streamsize>(held.size()))
+        stream_->setstate(std::ios::badbit);
 }
 
 void putRepeated(LineWriter& w, int width, char c) {
