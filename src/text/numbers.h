@@ -51,8 +51,9 @@ std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals)
 // months and days are written.
 inline const char* scanPlainWholeNumber(const char* p, const char* end, std::int32_t& value) {
     const char* const start = p;
+    const char* const limit = end - p > 10 ? p + 10 : end;  // a tenth digit refuses the number
     std::uint32_t v = 0;  // a tenth digit may wrap it; such a number is refused
-    for (; p < end && p - start < 10; ++p) {
+    for (; p < limit; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
         if (digit > 9) break;
         v = v * 10 + digit;
