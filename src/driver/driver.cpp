@@ -3,9 +3,7 @@
 #include <iostream>
 #include <memory>
 
-#include "analysis/antecedent_flags.h"
-#include "analysis/peaks.h"
-#include "analysis/recharge.h"
+#include "analysis/recharge_analysis.h"
 #include "driver/dialogue.h"
 #include "driver/process.h"
 #include "reports/peak_report.h"
@@ -52,13 +50,9 @@ void runStages(Console& console, ResultFiles& files, RunState& state) {
     settings.recessionTimeLimit = computeRecessionTimeLimit(settings.recessionIndex);
     chooseAntecedentRequirement(console, settings.antecedentRequirement, settings.recessionTimeLimit);
 
-    markAntecedentRecession(console, state.series, settings.antecedentRequirement);
-    std::int32_t firstAfter = 0;
-    if (locateFirstRecession(console, state.series, state.peaks, firstAfter) == Outcome::EndRun) return;
-    if (locatePeaks(console, state.series, settings.recessionIndex, settings.recessionTimeLimit, firstAfter,
-                    state.peaks) == Outcome::EndRun)
+    if (analyseRecharge(console, state.series, settings.antecedentRequirement, settings.recessionIndex,
+                        settings.recessionTimeLimit, settings.drainageArea, state.peaks) == Outcome::EndRun)
         return;
-    computePeakRecharge(state.series, settings.recessionIndex, settings.drainageArea, state.peaks);
 
     writePeakReport(files.peaks(), settings, state.peaks, state.series);
     writeSummaryReport(console, files.summary(), settings, state.series, state.peaks);

@@ -88,6 +88,18 @@ bool isTemporaryOf(std::string_view entry, std::string_view file) {
            entry.substr(1, file.size()) == file && entry.substr(1 + file.size(), kTemporaryMark.size()) == kTemporaryMark;
 }
 
+// The pattern of the hidden file beside `path` for mkstemp: ".kesppek.txt.tmp-XXXXXX"
+// in the directory of the destination.
+std::string temporaryPattern(std::string_view path) {
+    const std::size_t nameStart = path.rfind('/') + 1;  // 0 without a slash
+    std::string temporary(path.substr(0, nameStart));
+    temporary += '.';
+    temporary += path.substr(nameStart);
+    temporary += kTemporaryMark;
+    temporary += "XXXXXX";
+    return temporary;
+}
+
 }  // namespace
 
 void removeTemporariesOnSignals() {
@@ -103,12 +115,7 @@ void removeTemporariesOnSignals() {
 }
 
 void replaceFileWhole(const std::string& path, std::string_view content, const std::string& shownAs) {
-    const std::size_t nameStart = path.rfind('/') + 1;  // 0 without a slash
-    std::string temporary = path.substr(0, nameStart);
-    temporary += '.';
-    temporary += path.substr(nameStart);
-    temporary += kTemporaryMark;
-    temporary += "XXXXXX";
+    std::string temporary = temporaryPattern(path);
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw OutputError(shownAs, reasonOf(errno));
     const int slot = rememberTemporary(temporary);
@@ -262,14 +269,7 @@ void ResultFiles::prepare(int file) {
         if (::close(fd) != 0) fail(file, errno);
         return;
     }
-    // ".kesppek.txt.tmp-XXXXXX" in the directory of the destination.
-    const std::string_view destination = r.destination;
-    const std::size_t nameStart = destination.rfind('/') + 1;  // 0 without a slash
-    std::string temporary(destination.substr(0, nameStart));
-    temporary += '.';
-    temporary += destination.substr(nameStart);
-    temporary += kTemporaryMark;
-    temporary += "XXXXXX";
+    std::string temporary = temporaryPattern(r.destination);
     step(file, "create");
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) fail(file, errno);

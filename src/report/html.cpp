@@ -92,6 +92,9 @@ std::string flowAxis(const Axis& y, double left, double right, double fontSize, 
     return s;
 }
 
+// Every how many years a time axis of `years` years is labelled.
+int yearLabelStep(std::int32_t years) { return years <= 12 ? 1 : years <= 30 ? 2 : years <= 60 ? 5 : 10; }
+
 double flowFloor(float flow, double low) { return flow > 0.0f ? static_cast<double>(flow) : low; }
 
 // a. The whole period: the flow of each day (its range within a pixel column), the
@@ -112,7 +115,7 @@ std::string overview(const ReproducedRun& run, const Calendar& calendar, const P
     s += flowAxis(y, left, right, 10, true, top, bottom);
     // Years along the time axis, a label every few.
     const std::int32_t years = calendar.endYear - calendar.startYear + 1;
-    const std::int32_t every = years <= 12 ? 1 : years <= 30 ? 2 : years <= 60 ? 5 : 10;
+    const std::int32_t every = yearLabelStep(years);
     for (std::int32_t year = calendar.startYear; year <= calendar.endYear + 1; ++year) {
         const double at = x(calendar.dayOf(year, 1, 1));
         s += "<path class=\"axis\" d=\"M" + px(at) + " " + px(bottom) + "v4\"/>\n";
@@ -366,15 +369,12 @@ std::string htmlReport(const ReproducedRun& run) {
     std::vector<Bar> waterYears, quarters;
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         const YearTotals now = yearTotals(run.state->monthly, year);
-        if (year > settings.startYear) {
-            const YearTotals before = yearTotals(run.state->monthly, year - 1);
-            waterYears.push_back({std::to_string(year),
-                                  waterYearTotal(before.quarters[3], now.quarters[0], now.quarters[1], now.quarters[2])});
-        }
+        if (year > settings.startYear)
+            waterYears.push_back({std::to_string(year), waterYearTotal(run.state->monthly, year)});
         for (int q = 0; q < 4; ++q) quarters.push_back({std::to_string(year) + " Q" + std::to_string(q + 1), now.quarters[q]});
     }
     const int years = settings.endYear - settings.startYear + 1;
-    const int every = years <= 12 ? 1 : years <= 30 ? 2 : years <= 60 ? 5 : 10;
+    const int every = yearLabelStep(years);
     page += "<h2 id=\"recharge\">Recharge by water year and by quarter year</h2>\n";
     page += waterYears.empty() ? std::string("<p>A period of one calendar year holds no whole water year.</p>\n")
                                : barChart(waterYears, "Recharge by water year (October to September, named by its end)",

@@ -5,12 +5,10 @@
 #include <sstream>
 #include <vector>
 
-#include "analysis/antecedent_flags.h"
-#include "analysis/peaks.h"
-#include "analysis/recharge.h"
+#include "analysis/recharge_analysis.h"
 #include "reports/peak_report.h"
 #include "station/antecedent.h"
-#include "station/station_lines.h"
+#include "station/station_file.h"
 #include "text/console_output.h"
 #include "text/diagnostic.h"
 #include "text/render.h"
@@ -46,15 +44,13 @@ std::string readWhole(const fs::path& path, const std::string& shownAs) {
     return text.str();
 }
 
+// The lines of a text, as a line source takes them.
 std::vector<std::string> linesOf(const std::string& text) {
+    std::istringstream in(text);
+    LineSource source = LineSource::ofFile(in, kPeakFile);
     std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        lines.emplace_back(withoutCarriageReturn(std::string_view(text).substr(at, end - at)));
-        at = end + 1;
-    }
+    std::string_view line;
+    while (source.nextLine(line)) lines.emplace_back(line);
     return lines;
 }
 
@@ -108,15 +104,12 @@ std::vector<float> indexesShownAs(const std::string& field) {
 // kesppek.txt, or empty when the run would have ended before its reports.
 std::string analyse(RunState& s, Console& quiet) {
     RunSettings& settings = s.settings;
+    // The time limit as kesp reconciles it with the requirement.
     settings.recessionTimeLimit = std::max(computeRecessionTimeLimit(settings.recessionIndex), settings.antecedentRequirement);
-    markAntecedentRecession(quiet, s.series, settings.antecedentRequirement);
-    std::int32_t firstAfter = 0;
     s.peaks.peakCount = 0;
-    if (locateFirstRecession(quiet, s.series, s.peaks, firstAfter) == Outcome::EndRun) return {};
-    if (locatePeaks(quiet, s.series, settings.recessionIndex, settings.recessionTimeLimit, firstAfter, s.peaks) ==
-        Outcome::EndRun)
+    if (analyseRecharge(quiet, s.series, settings.antecedentRequirement, settings.recessionIndex,
+                        settings.recessionTimeLimit, settings.drainageArea, s.peaks) == Outcome::EndRun)
         return {};
-    computePeakRecharge(s.series, settings.recessionIndex, settings.drainageArea, s.peaks);
     std::ostringstream file;
     writePeakReport(file, settings, s.peaks, s.series);
     return file.str();
@@ -147,12 +140,10 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     // The drainage area, as kesp reads it.
     {
         mustExist(dir / "station.txt", "station.txt");
-        std::ifstream station(dir / "station.txt", std::ios::binary);
-        LineSource source = LineSource::ofFile(station, "station.txt");
-        static constexpr Layout stationLine("(A12, F8.0)");
-        const StationLine line = findStationLine(source, stationLine, settings.streamflowFileName);
-        settings.stationName = line.name;
-        settings.drainageArea = line.value;
+        std::ifstream file(dir / "station.txt", std::ios::binary);
+        const StationArea station = readStationFile(quiet, file, settings.streamflowFileName);
+        settings.stationName = station.stationName;
+        settings.drainageArea = station.drainageArea;
     }
 
     // The record and the day series of the period.

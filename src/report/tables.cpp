@@ -79,10 +79,8 @@ std::string waterYears(const ReproducedRun& run) {
     CsvTable t({"water_year", "start_date", "end_date", "recharge_in"});
     const RunSettings& settings = run.settings();
     for (std::int32_t year = settings.startYear + 1; year <= settings.endYear; ++year) {
-        const YearTotals before = yearTotals(run.state->monthly, year - 1);
-        const YearTotals now = yearTotals(run.state->monthly, year);
         t.integer(year).date(year - 1, 10, 1).date(year, 9, 30);
-        t.incompleteOr(waterYearTotal(before.quarters[3], now.quarters[0], now.quarters[1], now.quarters[2])).endRow();
+        t.incompleteOr(waterYearTotal(run.state->monthly, year)).endRow();
     }
     return t.content();
 }

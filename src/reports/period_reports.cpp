@@ -29,6 +29,12 @@ float waterYearTotal(float octDec, float janMar, float aprJun, float julSep) {
     return limitedSum(quarters, QUARTER_TOTAL_LIMIT);
 }
 
+float waterYearTotal(const MonthlyRecharge& monthly, std::int32_t year) {
+    const YearTotals before = yearTotals(monthly, year - 1);
+    const YearTotals now = yearTotals(monthly, year);
+    return waterYearTotal(before.quarters[3], now.quarters[0], now.quarters[1], now.quarters[2]);
+}
+
 namespace {
 
 void writeHeading(std::ostream& file, const ReportSettings& settings, const char* requirementLabel) {

@@ -30,6 +30,8 @@ YearTotals yearTotals(const MonthlyRecharge& monthly, std::int32_t year);
 // The water year that ends in September: October-December of the year before, then
 // the first three quarters of the year; INCOMPLETE_MONTH_VALUE where incomplete.
 float waterYearTotal(float octDec, float janMar, float aprJun, float julSep);
+// The same for the water year that ends in September of `year`, from the table.
+float waterYearTotal(const MonthlyRecharge& monthly, std::int32_t year);
 
 struct PeriodReportFiles {
     std::ostream& monthly;
