@@ -22,28 +22,8 @@ bool validDate(std::int32_t year, std::int32_t month, std::int32_t day) {
     return hasYearSlot(year) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
-// What each character is to a data line of the usual shape.
-enum DataLineClass : unsigned char {
-    kPlain,      // part of a value
-    kSeparator,  // tab, hyphen or comma: ends a value
-    kStop,       // blank or slash: may follow the flow
-    kSpecial,    // star or quote: the line goes the general way
-};
-
-struct DataLineClasses {
-    DataLineClass of[256] = {};
-    constexpr DataLineClasses() {
-        for (char c : DATA_LINE_COMMAS) of[static_cast<unsigned char>(c)] = kSeparator;
-        for (unsigned char c : {' ', '/'}) of[c] = kStop;
-        for (unsigned char c : {'*', '\'', '"'}) of[c] = kSpecial;
-    }
-    DataLineClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
-};
-constexpr DataLineClasses kClassOf;
-
-// The values of one data line, whichever way it was read.
+// The values of a data line read the general way.
 struct DataLineValues {
-    bool dateGiven = false;
     std::int32_t year = 0, month = 0, day = 0;
     float flow = MISSING_FLOW;
 };
@@ -56,8 +36,8 @@ namespace {
 // separator and the value's end in `valueEnd`.
 inline bool takeField(const char*& p, const char* end, const char*& valueEnd) {
     const char* start = p;
-    while (p < end && kClassOf(*p) == kPlain) ++p;
-    if (p == start || p == end || kClassOf(*p) != kSeparator) return false;
+    while (p < end && DATA_LINE_CLASS(*p) == kPlain) ++p;
+    if (p == start || p == end || DATA_LINE_CLASS(*p) != kSeparator) return false;
     valueEnd = p++;
     return true;
 }
@@ -73,7 +53,7 @@ inline bool wholeNumber(const char* start, const char* end, std::int32_t& value)
 // separator. Plain digits are read at once, anything else as a plain value.
 inline bool takeWholeNumber(const char*& p, const char* end, std::int32_t& value) {
     const char* stop = scanPlainWholeNumber(p, end, value);
-    if (stop != nullptr && stop < end && kClassOf(*stop) == kSeparator) {
+    if (stop != nullptr && stop < end && DATA_LINE_CLASS(*stop) == kSeparator) {
         p = stop + 1;
         return true;
     }
@@ -84,22 +64,7 @@ inline bool takeWholeNumber(const char*& p, const char* end, std::int32_t& value
 
 }  // namespace
 
-// Whether the line begins with the kept prefix; compared eight characters at a time.
-bool PlainDataLineReader::startsWithPrefix(const char* line) const {
-    std::uint64_t a, b;
-    if (prefixLength_ < 8) return std::memcmp(line, prefix_, prefixLength_) == 0;
-    for (std::size_t i = 0; i + 8 < prefixLength_; i += 8) {
-        std::memcpy(&a, line + i, 8);
-        std::memcpy(&b, prefix_ + i, 8);
-        if (a != b) return false;
-    }
-    // The last eight characters, which may overlap the words before.
-    std::memcpy(&a, line + prefixLength_ - 8, 8);
-    std::memcpy(&b, prefix_ + prefixLength_ - 8, 8);
-    return a == b;
-}
-
-bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
+bool PlainDataLineReader::readAnyStart(std::string_view line, PlainDataLine& values) {
     const char* const begin = line.data();
     const char* const end = begin + line.size();
     const char* p = begin;
@@ -117,13 +82,13 @@ bool PlainDataLineReader::read(std::string_view line, PlainDataLine& values) {
     if (!takeWholeNumber(p, end, day)) return false;
     bool flowGiven = false;
     float flow = 0.0f;
-    if (p == end || kClassOf(*p) != kSeparator) {
+    if (p == end || DATA_LINE_CLASS(*p) != kSeparator) {
         const char* stop = scanPlainDecimal(p, end, flow);
-        if (stop == nullptr || (stop < end && kClassOf(*stop) != kSeparator && kClassOf(*stop) != kStop)) {
+        if (stop == nullptr || (stop < end && DATA_LINE_CLASS(*stop) != kSeparator && DATA_LINE_CLASS(*stop) != kStop)) {
             // Not plain digits: a plain value read the general way.
             const char* start = p;
-            while (p < end && kClassOf(*p) == kPlain) ++p;
-            if (p == start || (p < end && kClassOf(*p) == kSpecial)) return false;
+            while (p < end && DATA_LINE_CLASS(*p) == kPlain) ++p;
+            if (p == start || (p < end && DATA_LINE_CLASS(*p) == kSpecial)) return false;
             const auto value = parseFreeFormReal(std::string_view(start, static_cast<std::size_t>(p - start)));
             if (!value) return false;
             flow = *value;
@@ -170,33 +135,37 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
     LineSource lineSource(std::string_view(), source.name(), 0);
     PlainDataLineReader quick;
     PlainDataLine plain;
+    auto store = [&](std::int32_t year, std::int32_t month, std::int32_t day, float flow) {
+        if (!validDate(year, month, day)) {
+            ++skippedLines;
+            return;
+        }
+        if (storedLines == 0) years.first = year;
+        grid.at(year - YEAR_SLOT_OFFSET, month, day) = flow;
+        years.last = year;
+        ++storedLines;
+    };
     while (source.nextLine(line, DATA_LINE_LENGTH)) {
         // The line cut after its 180th character; a shorter one counts as padded with
         // blanks, which read like the end of the line. Its tabs and hyphens separate
         // values like commas.
-        const std::string_view text = line;
-        DataLineValues v;
-        if (quick.read(text, plain)) {
-            v = {true, plain.year, plain.month, plain.day, plain.flowGiven ? plain.flow : MISSING_FLOW};
-        } else {
-            Target targets[] = {{agency, 5}, {site, 15}, {v.year}, {v.month}, {v.day}, {v.flow}};
-            lineSource.resetText(text, source.lineNumber());
-            if (readFreeForm(lineSource, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) ==
-                ReadResult::EndOfFile) {
-                recordEndLine = source.lineNumber();
-                break;
-            }
-            v.dateGiven = targets[2].assigned() && targets[3].assigned() && targets[4].assigned();
-        }
-        if (!v.dateGiven || !validDate(v.year, v.month, v.day)) {
-            ++skippedLines;
+        if (quick.read(line, plain)) {
+            store(plain.year, plain.month, plain.day, plain.flowGiven ? plain.flow : MISSING_FLOW);
             continue;
         }
-        const std::int32_t year = v.year;
-        if (storedLines == 0) years.first = year;
-        grid.at(year - YEAR_SLOT_OFFSET, v.month, v.day) = v.flow;
-        years.last = year;
-        ++storedLines;
+        DataLineValues v;
+        Target targets[] = {{agency, 5}, {site, 15}, {v.year}, {v.month}, {v.day}, {v.flow}};
+        lineSource.resetText(line, source.lineNumber());
+        if (readFreeForm(lineSource, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) ==
+            ReadResult::EndOfFile) {
+            recordEndLine = source.lineNumber();
+            break;
+        }
+        if (targets[2].assigned() && targets[3].assigned() && targets[4].assigned()) {
+            store(v.year, v.month, v.day, v.flow);
+        } else {
+            ++skippedLines;
+        }
     }
 
     if (recordEndLine > 0) {

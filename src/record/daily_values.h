@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "text/console.h"
 #include "record/daily_flow_grid.h"
+#include "text/numbers.h"
 #include "text/reading.h"
 
 namespace kesp {
@@ -22,6 +25,25 @@ struct PlainDataLine {
     float flow = 0.0f;
 };
 
+// What each character is to a data line of the usual shape.
+enum DataLineClass : unsigned char {
+    kPlain,      // part of a value
+    kSeparator,  // tab, hyphen or comma: ends a value
+    kStop,       // blank or slash: may follow the flow
+    kSpecial,    // star or quote: the line goes the general way
+};
+
+struct DataLineClasses {
+    DataLineClass of[256] = {};
+    constexpr DataLineClasses() {
+        for (char c : DATA_LINE_COMMAS) of[static_cast<unsigned char>(c)] = kSeparator;
+        for (unsigned char c : {' ', '/'}) of[c] = kStop;
+        for (unsigned char c : {'*', '\'', '"'}) of[c] = kSpecial;
+    }
+    DataLineClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
+};
+inline constexpr DataLineClasses DATA_LINE_CLASS;
+
 // Reads data lines of the usual shape: agency, site, year, month and day, each a
 // plain value (no blanks, quotes, stars or slashes) followed by one tab, hyphen
 // or comma, then the flow: a plain number, or nothing before the next tab, hyphen
@@ -33,10 +55,50 @@ struct PlainDataLine {
 // characters has the same four values.
 class PlainDataLineReader {
 public:
-    bool read(std::string_view line, PlainDataLine& values);
+    bool read(std::string_view line, PlainDataLine& values) {
+        return readRepeatedStart(line, values) || readAnyStart(line, values);
+    }
 
 private:
-    bool startsWithPrefix(const char* line) const;
+    // Nearly every line: the kept start, a day of two digits and a separator, and a
+    // plain flow or none; read here in one short pass.
+    bool readRepeatedStart(std::string_view line, PlainDataLine& values) const {
+        const std::size_t length = prefixLength_;
+        if (length == 0 || line.size() < length + 3 || !startsWithPrefix(line.data())) return false;
+        const char* p = line.data() + length;
+        const char* const end = line.data() + line.size();
+        const unsigned tens = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+        const unsigned ones = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
+        // A line that ends after the day's separator goes the general way, which ends the record there.
+        if (tens > 9 || ones > 9 || DATA_LINE_CLASS(p[2]) != kSeparator || p + 3 == end) return false;
+        p += 3;
+        float flow = 0.0f;
+        const bool flowGiven = DATA_LINE_CLASS(*p) != kSeparator;
+        if (flowGiven) {
+            const char* stop = scanPlainDecimal(p, end, flow);
+            if (stop == nullptr || (stop < end && DATA_LINE_CLASS(*stop) != kSeparator && DATA_LINE_CLASS(*stop) != kStop))
+                return false;
+        }
+        values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), flowGiven, flow};
+        return true;
+    }
+    // Any line of the usual shape; keeps its start through the month.
+    bool readAnyStart(std::string_view line, PlainDataLine& values);
+    // Whether the line begins with the kept start; compared eight characters at a time.
+    bool startsWithPrefix(const char* line) const {
+        std::uint64_t a, b;
+        if (prefixLength_ < 8) return std::memcmp(line, prefix_, prefixLength_) == 0;
+        for (std::size_t i = 0; i + 8 < prefixLength_; i += 8) {
+            std::memcpy(&a, line + i, 8);
+            std::memcpy(&b, prefix_ + i, 8);
+            if (a != b) return false;
+        }
+        // The last eight characters, which may overlap the words before.
+        std::memcpy(&a, line + prefixLength_ - 8, 8);
+        std::memcpy(&b, prefix_ + prefixLength_ - 8, 8);
+        return a == b;
+    }
+
     char prefix_[64];
     std::size_t prefixLength_ = 0;  // 0: nothing kept
     std::int32_t year_ = 0;
