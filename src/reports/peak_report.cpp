@@ -8,13 +8,14 @@ namespace kesp {
 
 void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& series) {
     static constexpr Layout peakRow("(3I5, 2F8.2, F7.1, 3F7.3, F8.3, 2F7.3, I6, I4)");
+    FixedLayoutRows table(file, peakRow);
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
         auto day = static_cast<std::int32_t>(row.TP);
-        writeFixedLayout(file, peakRow,
-                         {day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ,
-                          row.RECH, series.date[day].yearSlot + YEAR_SLOT_OFFSET, series.date[day].month});
+        table.add({day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ, row.RECH,
+                   series.date[day].yearSlot + YEAR_SLOT_OFFSET, series.date[day].month});
     }
+    table.finish();
 }
 
 void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series) {

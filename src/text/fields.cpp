@@ -80,7 +80,7 @@ int digitCount(std::uint64_t value) {
 // The magnitude of a finite float times 10^decimals, rounded to a whole number from
 // its exact value with ties to even, when that is exact in 64-bit integers (below
 // 2^31 and at most 9 decimals); false otherwise.
-bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
+[[gnu::always_inline]] inline bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
     if (decimals < 0 || decimals > 9 || bits >= 0x4F000000u) return false;
     // value = m * 2^e exactly, so value * 10^d = m * 10^d * 2^e.
@@ -93,13 +93,11 @@ bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
     } else if (-e >= 64) {
         scaled = 0;  // below half of the last decimal
     } else {
+        // Rounded up above the half, and at the half to the even neighbour (the
+        // product is below 2^54 and the half below 2^63: the sum cannot wrap).
         const int shift = -e;
-        std::uint64_t q = product >> shift;
-        const std::uint64_t rest = product & ((std::uint64_t{1} << shift) - 1);
         const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        // Rounded up above the half, and at the half to the even neighbour.
-        q += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & q);
-        scaled = q;
+        scaled = (product + (half - 1) + ((product >> shift) & 1)) >> shift;
     }
     return true;
 }
@@ -176,8 +174,17 @@ std::uint64_t eightDigits(std::uint32_t value) {
     return (tens | (ones << 8)) + 0x3030303030303030ULL;
 }
 
-// The lowest `count` bytes of a word (all of them from 8 on).
-std::uint64_t lowBytes(int count) { return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1; }
+// The lowest `count` bytes of a word, `count` from 0 to 8.
+constexpr std::uint64_t LOW_BYTES[9] = {0,
+                                        0xFFULL,
+                                        0xFFFFULL,
+                                        0xFFFFFFULL,
+                                        0xFFFFFFFFULL,
+                                        0xFFFFFFFFFFULL,
+                                        0xFFFFFFFFFFFFULL,
+                                        0xFFFFFFFFFFFFFFULL,
+                                        ~0ULL};
+std::uint64_t lowBytes(int count) { return LOW_BYTES[count]; }
 
 // Quick form of putInteger for the common case, an integer of at most 8 digits in
 // a field of 1 to 16 columns that holds it: a few stores of whole words. False,
@@ -245,7 +252,11 @@ void putInteger(LineWriter& w, std::int64_t value, int width) {
     });
 }
 
-void putFixedReal(LineWriter& w, float value, int width, int decimals) {
+namespace {
+
+// The fields that fit no short way: non-finite values, 0 or more than 7 decimals,
+// wide fields and values of many digits.
+[[gnu::noinline]] void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals) {
     if (!std::isfinite(value)) {
         const std::string_view word = nonFiniteWord(value, width);
         if (word.empty()) {
@@ -261,7 +272,6 @@ void putFixedReal(LineWriter& w, float value, int width, int decimals) {
         const bool belowOne = scaled < POWERS_OF_TEN[decimals];
         const FixedShape shape =
             fixedShape(negative, scaled == 0, belowOne, belowOne ? 1 : digitCount(scaled) - decimals, decimals, width);
-        if (putShortFixed(w, scaled, shape, width, decimals)) return;
         putNumber(w, width, shape.length, [&](char* end) {
             std::uint64_t rest = scaled;
             char* begin = writeDigits(end, rest, decimals);
@@ -290,6 +300,21 @@ void putFixedReal(LineWriter& w, float value, int width, int decimals) {
         std::memcpy(end, number.data(), number.size());
         if (shape.negative) end[-1] = '-';
     });
+}
+
+}  // namespace
+
+void putFixedReal(LineWriter& w, float value, int width, int decimals) {
+    // The values of the tables go the short way; everything else the general one.
+    std::uint64_t scaled = 0;
+    if (decimals >= 1 && decimals <= 7 && width >= 2 && width <= 16 && scaledMagnitude(value, decimals, scaled) &&
+        scaled < 100000000) {
+        const bool belowOne = scaled < POWERS_OF_TEN[decimals];
+        const FixedShape shape = fixedShape(std::signbit(value), scaled == 0, belowOne,
+                                            belowOne ? 1 : digitCount(scaled) - decimals, decimals, width);
+        if (putShortFixed(w, scaled, shape, width, decimals)) return;
+    }
+    putFixedRealGenerally(w, value, width, decimals);
 }
 
 std::string renderInteger(std::int64_t value, int width) {

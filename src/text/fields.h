@@ -36,7 +36,7 @@ public:
     void flush();
 
 private:
-    char buffer_[256];
+    char buffer_[2048];
     char* cursor_ = buffer_;
     std::string* text_ = nullptr;
     std::ostream* stream_ = nullptr;

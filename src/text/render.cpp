@@ -48,8 +48,8 @@ std::string freeFormText(std::initializer_list<Item> items) {
 
 namespace {
 
-// One fixed-layout line, written to `w`.
-void putFixedLayout(LineWriter& w, const Layout& layout, std::initializer_list<Item> items) {
+// One fixed-layout line, line end included, added to what `w` holds.
+void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_list<Item> items) {
     const Item* next = items.begin();
     for (const Descriptor& d : layout.descriptors()) {
         if (d.takesItem()) {
@@ -85,10 +85,16 @@ void putFixedLayout(LineWriter& w, const Layout& layout, std::initializer_list<I
         }
     }
     w.append(LINE_END);
+}
+
+void putFixedLayout(LineWriter& w, const Layout& layout, std::initializer_list<Item> items) {
+    putFixedLayoutLine(w, layout, items);
     w.flush();
 }
 
 }  // namespace
+
+void FixedLayoutRows::add(std::initializer_list<Item> items) { putFixedLayoutLine(writer_, layout_, items); }
 
 void appendFixedLayout(std::string& text, const Layout& layout, std::initializer_list<Item> items) {
     LineWriter w(text);

@@ -49,6 +49,21 @@ std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> it
 void appendFixedLayout(std::string& text, const Layout& layout, std::initializer_list<Item> items);
 
 void writeFreeForm(std::ostream& out, std::initializer_list<Item> items);
+
+// The lines of a table of one layout written to a stream: gathered in the writer's
+// buffer and handed on a block at a time rather than line by line.
+class FixedLayoutRows {
+public:
+    FixedLayoutRows(std::ostream& out, const Layout& layout) : writer_(out), layout_(layout) {}
+    void add(std::initializer_list<Item> items);
+    // Hands on what is gathered; to be called after the last row.
+    void finish() { writer_.flush(); }
+
+private:
+    LineWriter writer_;
+    const Layout& layout_;
+};
+
 void writeFixedLayout(std::ostream& out, const Layout& layout, std::initializer_list<Item> items);
 
 }  // namespace kesp
