@@ -2,7 +2,8 @@
 //   PlainLineRead  reads the daily-values file line by line and nothing else;
 //   WholeRun       a whole run in process: dialogue, reading, analysis, the five files;
 //   PlainLineReadProcess and WholeRunProcess: the same as programs of their own
-//                  (the baseline program and kesp with the answers on its input);
+//                  (the baseline program and kesp with the answers on its input),
+//                  in a directory on disk and in one in memory (tmpfs);
 //   ReadRecord     the daily-values file read into the grid, nothing else;
 //   Analysis       the day flags, peaks and recharge on the series alone;
 //   PeakReport     the peak-by-peak file of that analysis, written to memory.
@@ -117,19 +118,37 @@ int runProcess(const std::vector<std::string>& arguments, const fs::path& input,
     return status;
 }
 
-void PlainLineReadProcess(benchmark::State& state) {
-    const Example& e = example();
+// Where the programs run: the example's directory on the disk of the temporary
+// directory, or a copy of it in memory (tmpfs), where replacing a file costs no
+// disk work. Empty when the machine has no /dev/shm.
+fs::path runDirectory(bool inMemory) {
+    if (!inMemory) return example().dir;
+    static const fs::path copy = [] {
+        const fs::path dir = "/dev/shm/kesp-bench";
+        std::error_code ec;
+        if (!fs::is_directory("/dev/shm", ec)) return fs::path();
+        fs::remove_all(dir, ec);
+        fs::copy(example().dir, dir, ec);
+        return ec ? fs::path() : dir;
+    }();
+    return copy;
+}
+
+void PlainLineReadProcess(benchmark::State& state, bool inMemory) {
+    const fs::path dir = runDirectory(inMemory);
+    if (dir.empty()) state.SkipWithError("no /dev/shm");
     for (auto _ : state) {
-        if (runProcess({KESP_LINE_READ, (e.dir / "Indian.txt").string()}, "/dev/null", e.dir) != 0)
+        if (runProcess({KESP_LINE_READ, (dir / "Indian.txt").string()}, "/dev/null", dir) != 0)
             state.SkipWithError("the line read failed");
     }
 }
 
-void WholeRunProcess(benchmark::State& state) {
-    const Example& e = example();
+void WholeRunProcess(benchmark::State& state, bool inMemory) {
+    const fs::path dir = runDirectory(inMemory);
+    if (dir.empty()) state.SkipWithError("no /dev/shm");
     for (auto _ : state) {
-        if (runProcess({KESP_BINARY}, e.dir / "answers.txt", e.dir) != 0) state.SkipWithError("the run failed");
-        fs::remove(e.dir / "kespsum.txt");
+        if (runProcess({KESP_BINARY}, dir / "answers.txt", dir) != 0) state.SkipWithError("the run failed");
+        fs::remove(dir / "kespsum.txt");
     }
 }
 
@@ -210,8 +229,10 @@ double fastest(const std::vector<double>& times) { return *std::min_element(time
 
 BENCHMARK(PlainLineRead)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(PlainLineReadProcess)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(WholeRunProcess)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(PlainLineReadProcess, disk, false)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(WholeRunProcess, disk, false)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(PlainLineReadProcess, memory, true)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(WholeRunProcess, memory, true)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(ReadRecord)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(Analysis)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(PeakReport)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
@@ -295,7 +316,10 @@ int main(int argc, char** argv) {
     if (recorder.times.count("WholeRun") != 0 && recorder.times.count("PlainLineRead") != 0)
         std::cout << "in process, paired: whole run / plain line read = " << pairedRatio(201)
                   << " (median of 201 pairs taken one right after the other)\n";
-    ratio("WholeRunProcess", "PlainLineReadProcess", "as programs");
+    ratio("WholeRunProcess/disk", "PlainLineReadProcess/disk", "as programs, run directory on disk");
+    ratio("WholeRunProcess/memory", "PlainLineReadProcess/memory", "as programs, run directory in memory (tmpfs)");
+    std::error_code ec;
+    if (!runDirectory(true).empty()) fs::remove_all(runDirectory(true), ec);
     fs::remove_all(example().dir);
     benchmark::Shutdown();
     return 0;

@@ -75,21 +75,7 @@ private:
         float flow = 0.0f;
         const bool flowGiven = DATA_LINE_CLASS(*p) != kSeparator;
         if (flowGiven) {
-            // Most flows are whole numbers of at most 7 digits, exact as floats.
-            std::uint32_t digits = 0;
-            const char* q = p;
-            const char* const limit = end - p > 7 ? p + 7 : end;
-            for (; q < limit; ++q) {
-                const unsigned digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0');
-                if (digit > 9) break;
-                digits = digits * 10 + digit;
-            }
-            const char* stop = q;
-            if (q > p && (q == end || DATA_LINE_CLASS(*q) != kPlain)) {
-                flow = static_cast<float>(digits);
-            } else {
-                stop = scanPlainDecimal(p, end, flow);
-            }
+            const char* stop = scanPlainDecimal(p, end, flow);
             if (stop == nullptr || (stop < end && DATA_LINE_CLASS(*stop) != kSeparator && DATA_LINE_CLASS(*stop) != kStop))
                 return false;
         }

@@ -91,7 +91,9 @@ inline const char* scanPlainDecimal(const char* p, const char* end, float& value
     const long length = p - start;
     const long count = point != nullptr ? length - 1 : length;
     if (count == 0 || count > 7 || length > 8) return nullptr;
-    value = static_cast<float>(digits) / static_cast<float>(POWERS_OF_TEN[point != nullptr ? p - point - 1 : 0]);
+    // Most flows are whole numbers: exact as floats, with nothing to divide.
+    value = point == nullptr ? static_cast<float>(digits)
+                             : static_cast<float>(digits) / static_cast<float>(POWERS_OF_TEN[p - point - 1]);
     return p;
 }
 
