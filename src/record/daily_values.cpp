@@ -83,8 +83,7 @@ bool PlainDataLineReader::readAnyStart(std::string_view line, PlainDataLine& val
     bool flowGiven = false;
     float flow = 0.0f;
     if (p == end || DATA_LINE_CLASS(*p) != kSeparator) {
-        const char* stop = scanPlainDecimal(p, end, flow);
-        if (stop == nullptr || (stop < end && DATA_LINE_CLASS(*stop) != kSeparator && DATA_LINE_CLASS(*stop) != kStop)) {
+        if (!endsPlainFlow(scanPlainDecimal(p, end, flow), end)) {
             // Not plain digits: a plain value read the general way.
             const char* start = p;
             while (p < end && DATA_LINE_CLASS(*p) == kPlain) ++p;

@@ -75,12 +75,16 @@ private:
         float flow = 0.0f;
         const bool flowGiven = DATA_LINE_CLASS(*p) != kSeparator;
         if (flowGiven) {
-            const char* stop = scanPlainDecimal(p, end, flow);
-            if (stop == nullptr || (stop < end && DATA_LINE_CLASS(*stop) != kSeparator && DATA_LINE_CLASS(*stop) != kStop))
-                return false;
+            if (!endsPlainFlow(scanPlainDecimal(p, end, flow), end)) return false;
         }
         values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), flowGiven, flow};
         return true;
+    }
+    // Whether a plain number read up to `stop` (null: none) is the whole flow: the
+    // line ends there, or a separator, blank or slash follows.
+    static bool endsPlainFlow(const char* stop, const char* end) {
+        return stop != nullptr &&
+               (stop == end || DATA_LINE_CLASS(*stop) == kSeparator || DATA_LINE_CLASS(*stop) == kStop);
     }
     // Any line of the usual shape; keeps its start through the month.
     bool readAnyStart(std::string_view line, PlainDataLine& values);
