@@ -120,6 +120,12 @@ FixedShape fixedShape(bool negative, bool zero, bool belowOne, int wholeDigits, 
     return shape;
 }
 
+// The shape of a finite value whose magnitude times 10^decimals is `scaled`.
+FixedShape scaledShape(bool negative, std::uint64_t scaled, int decimals, int width) {
+    const bool belowOne = scaled < POWERS_OF_TEN[decimals];
+    return fixedShape(negative, scaled == 0, belowOne, belowOne ? 1 : digitCount(scaled) - decimals, decimals, width);
+}
+
 // Writes the last `count` decimal digits of `value` (leading zeros included) so
 // that they end at `end`, two at a time; returns where they begin. `value` keeps
 // the digits in front of them.
@@ -255,7 +261,7 @@ void putInteger(LineWriter& w, std::int64_t value, int width) {
 namespace {
 
 // The fields that fit no short way: non-finite values, 0 or more than 7 decimals,
-// wide fields and values of many digits.
+// wide fields, values of many digits and values too long for their field.
 [[gnu::noinline]] void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals) {
     if (!std::isfinite(value)) {
         const std::string_view word = nonFiniteWord(value, width);
@@ -269,9 +275,7 @@ namespace {
     const bool negative = std::signbit(value);
     std::uint64_t scaled = 0;
     if (scaledMagnitude(value, decimals, scaled)) {
-        const bool belowOne = scaled < POWERS_OF_TEN[decimals];
-        const FixedShape shape =
-            fixedShape(negative, scaled == 0, belowOne, belowOne ? 1 : digitCount(scaled) - decimals, decimals, width);
+        const FixedShape shape = scaledShape(negative, scaled, decimals, width);
         putNumber(w, width, shape.length, [&](char* end) {
             std::uint64_t rest = scaled;
             char* begin = writeDigits(end, rest, decimals);
@@ -309,10 +313,8 @@ void putFixedReal(LineWriter& w, float value, int width, int decimals) {
     std::uint64_t scaled = 0;
     if (decimals >= 1 && decimals <= 7 && width >= 2 && width <= 16 && scaledMagnitude(value, decimals, scaled) &&
         scaled < 100000000) {
-        const bool belowOne = scaled < POWERS_OF_TEN[decimals];
-        const FixedShape shape = fixedShape(std::signbit(value), scaled == 0, belowOne,
-                                            belowOne ? 1 : digitCount(scaled) - decimals, decimals, width);
-        if (putShortFixed(w, scaled, shape, width, decimals)) return;
+        if (putShortFixed(w, scaled, scaledShape(std::signbit(value), scaled, decimals, width), width, decimals))
+            return;
     }
     putFixedRealGenerally(w, value, width, decimals);
 }

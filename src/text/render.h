@@ -50,6 +50,8 @@ void appendFixedLayout(std::string& text, const Layout& layout, std::initializer
 
 void writeFreeForm(std::ostream& out, std::initializer_list<Item> items);
 
+void writeFixedLayout(std::ostream& out, const Layout& layout, std::initializer_list<Item> items);
+
 // The lines of a table of one layout written to a stream: gathered in the writer's
 // buffer and handed on a block at a time rather than line by line.
 class FixedLayoutRows {
@@ -63,7 +65,5 @@ private:
     LineWriter writer_;
     const Layout& layout_;
 };
-
-void writeFixedLayout(std::ostream& out, const Layout& layout, std::initializer_list<Item> items);
 
 }  // namespace kesp
