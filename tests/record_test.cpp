@@ -301,6 +301,41 @@ TEST(ReadPlainDataLine, TheLineBeforeChangesNothing) {
     }
 }
 
+// The flow of a line that repeats the start of the line before is read eight
+// characters at once: every flow text of up to 7 characters of digits, points and
+// what may end a flow, and every longer one of digits and points up to its last
+// character, gives what it gives on a line read first.
+TEST(ReadPlainDataLine, ReadsEveryShortFlowAfterALineOfTheSameStart) {
+    const std::string start = "XX\t00000042\t1991-10-";
+    constexpr std::string_view kAny = "07.\t x", kNumber = "07.";
+    long lines = 0;
+    std::string line;
+    // Every text of `length` characters, each but the last from `front`.
+    const auto walk = [&](std::size_t length, std::string_view front) {
+        std::vector<std::size_t> at(length, 0);
+        const auto alphabet = [&](std::size_t i) { return i + 1 == length ? kAny : front; };
+        for (;;) {
+            line = start + "02\t";
+            for (std::size_t i = 0; i < length; ++i) line += alphabet(i)[at[i]];
+            PlainDataLineReader fresh, after;
+            PlainDataLine alone, next, ignored;
+            ASSERT_TRUE(after.read(start + "01\t1", ignored));
+            const bool takenAlone = fresh.read(line, alone);
+            ASSERT_EQ(after.read(line, next), takenAlone) << line;
+            if (takenAlone) {
+                ASSERT_EQ(test::asRead(next), test::asRead(alone)) << line;
+            }
+            ++lines;
+            std::size_t i = 0;
+            while (i < length && ++at[i] == alphabet(i).size()) at[i++] = 0;
+            if (i == length) return;
+        }
+    };
+    for (std::size_t length = 1; length <= 7; ++length) walk(length, kAny);
+    for (std::size_t length = 8; length <= 10; ++length) walk(length, kNumber);
+    EXPECT_GT(lines, 400000);
+}
+
 // A grid whose years first to last are complete, with the dates marked.
 std::unique_ptr<DailyFlowGrid> completeGrid(int first, int last, float flow = 10.0f) {
     auto grid = std::make_unique<DailyFlowGrid>();
