@@ -266,8 +266,17 @@ TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
         const std::uint32_t exponent = 111 + next() % 44;
         values.push_back(std::bit_cast<float>((next() & 0x807FFFFFu) | (exponent << 23)));
     }
-    for (float v : {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, -0.05f, 9.9995f, 99999999.0f, 9999999.0f, 1e-7f, -1e-7f})
+    for (float v : {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, -0.05f, 9.9995f, 99999999.0f, 9999999.0f, 1e-7f, -1e-7f,
+                    9999999.5f, 999999.95f, 99999.995f})
         values.push_back(v);
+    // Ties: odd multiples of 1/2 to 1/16, which lie halfway at 0 to 3 decimals.
+    for (int k = 1; k <= 4; ++k) {
+        for (int n = 0; n < 512; ++n) {
+            const float tie = static_cast<float>(2 * n + 1) / static_cast<float>(1 << k);
+            values.push_back(tie);
+            values.push_back(-tie);
+        }
+    }
     for (float v : values) {
         for (int width = 1; width <= 18; ++width) {
             for (int d = 0; d <= 9; ++d) {

@@ -80,7 +80,7 @@ int digitCount(std::uint64_t value) {
 // The magnitude of a finite float times 10^decimals, rounded to a whole number from
 // its exact value with ties to even, when that is exact in 64-bit integers (below
 // 2^31 and at most 9 decimals); false otherwise.
-[[gnu::always_inline]] inline bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
+bool scaledMagnitude(float value, int decimals, std::uint64_t& scaled) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
     if (decimals < 0 || decimals > 9 || bits >= 0x4F000000u) return false;
     // value = m * 2^e exactly, so value * 10^d = m * 10^d * 2^e.
@@ -213,14 +213,23 @@ bool putShortInteger(LineWriter& w, std::uint64_t magnitude, int digits, bool ne
     return true;
 }
 
-// Quick form of the digits of putFixedReal for the common case of the tables: at
-// most 8 digits with 1 to 7 decimals in a field of 2 to 16 columns that holds
-// them, written with a few stores of whole words and no branch on the digits.
-// `scaled` is the magnitude times 10^decimals. False, with nothing written, otherwise.
-bool putShortFixed(LineWriter& w, std::uint64_t scaled, const FixedShape& shape, int width, int decimals) {
-    if (scaled >= 100000000 || decimals < 1 || decimals > 7 || width < 2 || width > 16 || shape.length > width)
-        return false;
-    const int before = 8 - decimals;            // characters of the word in front of the point
+// 10^0 to 10^7, exact as doubles.
+constexpr double TENS_AS_DOUBLES[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
+// Quick form of putFixedReal for the common case of the tables: 1 to 7 decimals
+// in a field of 2 to 16 columns that holds the value rounded to at most 8 digits,
+// written with a few stores of whole words and no branch on the digits. The float
+// times 10^decimals is exact as a double (24 + 17 bits of significand), and adding
+// 2^52 rounds it to a whole number half to even, as the exact value asks. False,
+// with nothing written, otherwise.
+bool putShortFixed(LineWriter& w, float value, int width, int decimals) {
+    if (decimals < 1 || decimals > 7 || width < 2 || width > 16) return false;
+    const double product = std::fabs(static_cast<double>(value)) * TENS_AS_DOUBLES[decimals];
+    if (!(product < 99999999.5)) return false;  // NaN and infinity too
+    const std::uint64_t scaled = std::bit_cast<std::uint64_t>(product + 0x1p52) & ((std::uint64_t{1} << 52) - 1);
+    const FixedShape shape = scaledShape(std::signbit(value), scaled, decimals, width);
+    if (shape.length > width) return false;
+    const int before = 8 - decimals;                // characters of the word in front of the point
     const int blanks = before - shape.wholeDigits;  // its leading zeros, which become blanks
     // The nine characters that end the field: the digits with the point after the
     // whole part, the leading zeros made blanks.
@@ -310,13 +319,7 @@ namespace {
 
 void putFixedReal(LineWriter& w, float value, int width, int decimals) {
     // The values of the tables go the short way; everything else the general one.
-    std::uint64_t scaled = 0;
-    if (decimals >= 1 && decimals <= 7 && width >= 2 && width <= 16 && scaledMagnitude(value, decimals, scaled) &&
-        scaled < 100000000) {
-        if (putShortFixed(w, scaled, scaledShape(std::signbit(value), scaled, decimals, width), width, decimals))
-            return;
-    }
-    putFixedRealGenerally(w, value, width, decimals);
+    if (!putShortFixed(w, value, width, decimals)) putFixedRealGenerally(w, value, width, decimals);
 }
 
 std::string renderInteger(std::int64_t value, int width) {
