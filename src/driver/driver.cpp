@@ -54,6 +54,7 @@ void runStages(Console& console, ResultFiles& files, RunState& state) {
                         settings.recessionTimeLimit, settings.drainageArea, state.peaks) == Outcome::EndRun)
         return;
 
+    files.streamPeaks();
     writePeakReport(files.peaks(), settings, state.peaks, state.series);
     writeSummaryReport(console, files.summary(), settings, state.series, state.peaks);
     sumMonthlyRecharge(state.peaks, state.series, state.marks, state.grid, state.recordYears, settings.startYear,

@@ -129,7 +129,14 @@ void replaceFileWhole(const std::string& path, std::string_view content, const s
 }
 
 void GatheredText::newBlock() {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+    if (sink_ != nullptr && !blocks_.empty()) {
+        // Handed on and used again; after a failure the text is only dropped.
+        for (std::string_view part : parts())
+            if (sinkError_ == 0) sinkError_ = sink_->take(part);
+        blocks_.resize(1);
+    } else {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+    }
     char* block = blocks_.back().get();
     setp(block, block + kBlock);
 }
@@ -165,16 +172,30 @@ std::vector<std::string_view> GatheredText::parts() const {
     return result;
 }
 
-ResultFiles::~ResultFiles() { discardPending(); }
+ResultFiles::~ResultFiles() {
+    discardPending();
+    if (summary_ >= 0) ::close(summary_);
+}
 
 void ResultFiles::discardPending() {
     for (Replacement& r : pending_) {
+        if (r.fd >= 0) ::close(r.fd);
+        r.fd = -1;
         if (r.temporary.empty()) continue;
         ::unlink(r.temporary.c_str());
         forgetTemporary(r.slot);
         r.temporary.clear();
     }
     pending_.clear();
+}
+
+int ResultFiles::ToTemporary::take(std::string_view part) {
+    for (const Replacement& r : files_.pending_) {
+        if (r.file != file_ || r.fd < 0) continue;
+        const int error = files_.hooks_.beforeStep("write", kNames[file_]);
+        return error != 0 ? error : writeAll(r.fd, part.data(), part.size());
+    }
+    return EBADF;  // no hidden file open: cannot happen
 }
 
 void ResultFiles::fail(int file, int error) { throw OutputError(kNames[file], reasonOf(error)); }
@@ -231,36 +252,47 @@ void ResultFiles::removeStaleTemporaries() {
     }
 }
 
-void ResultFiles::prepare(int file) {
+ResultFiles::Replacement* ResultFiles::openTemporary(int file) {
     const char* name = kNames[file];
     Replacement r;
     r.file = file;
     r.destination = name;
     struct stat status {};
-    bool inPlace = false;
     mode_t mode = defaultMode();
     if (::lstat(name, &status) == 0 && S_ISLNK(status.st_mode)) {
         // A link is followed: the file it names is replaced, beside itself.
         char resolved[PATH_MAX];
-        if (::realpath(name, resolved) != nullptr) {
-            r.destination = resolved;
-        } else {
-            inPlace = true;  // a link to nothing: written through
-        }
+        if (::realpath(name, resolved) == nullptr) return nullptr;  // a link to nothing: written through
+        r.destination = resolved;
     }
-    if (!inPlace && ::stat(r.destination.c_str(), &status) == 0) {
-        if (S_ISREG(status.st_mode)) {
-            mode = status.st_mode & 07777;
-        } else {
-            inPlace = true;  // a device or a pipe cannot be replaced: written as it is
-        }
+    if (::stat(r.destination.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) return nullptr;  // a device or a pipe cannot be replaced: written as it is
+        mode = status.st_mode & 07777;
     }
-    const std::vector<std::string_view> parts = content_[file].text.parts();
-    if (inPlace) {
+    std::string temporary = temporaryPattern(r.destination);
+    step(file, "create");
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) fail(file, errno);
+    r.temporary = temporary;
+    r.slot = rememberTemporary(temporary);
+    r.fd = fd;
+    ::fchmod(fd, mode);
+    pending_.push_back(r);
+    return &pending_.back();
+}
+
+void ResultFiles::prepare(int file) {
+    const char* name = kNames[file];
+    Replacement* r = nullptr;
+    for (Replacement& open : pending_)
+        if (open.file == file && open.fd >= 0) r = &open;
+    if (r == nullptr) r = openTemporary(file);
+    GatheredText& text = content_[file].text;
+    if (r == nullptr) {
         step(file, "write");
         const int fd = ::open(name, O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) fail(file, errno);
-        for (std::string_view part : parts) {
+        for (std::string_view part : text.parts()) {
             if (const int error = writeAll(fd, part.data(), part.size()); error != 0) {
                 ::close(fd);
                 fail(file, error);
@@ -269,23 +301,15 @@ void ResultFiles::prepare(int file) {
         if (::close(fd) != 0) fail(file, errno);
         return;
     }
-    std::string temporary = temporaryPattern(r.destination);
-    step(file, "create");
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) fail(file, errno);
-    r.temporary = temporary;
-    r.slot = rememberTemporary(temporary);
-    pending_.push_back(r);
-    ::fchmod(fd, mode);
-    for (std::string_view part : parts) {
+    if (const int error = text.sinkError(); error != 0) fail(file, error);
+    for (std::string_view part : text.parts()) {
         int error = hooks_.beforeStep("write", name);
-        if (error == 0) error = writeAll(fd, part.data(), part.size());
-        if (error != 0) {
-            ::close(fd);
-            fail(file, error);
-        }
+        if (error == 0) error = writeAll(r->fd, part.data(), part.size());
+        if (error != 0) fail(file, error);
     }
     step(file, "close");
+    const int fd = r->fd;
+    r->fd = -1;
     if (::close(fd) != 0) fail(file, errno);
 }
 
@@ -313,12 +337,23 @@ void ResultFiles::appendSummary(int summary) {
     }
 }
 
-void ResultFiles::close() {
+void ResultFiles::beginWritePhase() {
+    if (summary_ >= 0) return;
     const int summary = ::open(kNames[kSummary], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (summary < 0) fail(kSummary, errno);
+    summary_ = summary;
+    lock(summary_);
+    removeStaleTemporaries();
+}
+
+void ResultFiles::streamPeaks() {
+    beginWritePhase();
+    if (openTemporary(kPeaks) != nullptr) content_[kPeaks].text.handOnTo(peaksToTemporary_);
+}
+
+void ResultFiles::close() {
     try {
-        lock(summary);
-        removeStaleTemporaries();
+        beginWritePhase();
         if (reportsWritten_) {
             // Every report is written whole before any is renamed.
             for (int i = kPeaks; i < kCount; ++i) prepare(i);
@@ -332,13 +367,16 @@ void ResultFiles::close() {
             }
             pending_.clear();
         }
-        appendSummary(summary);
+        discardPending();  // a report begun but not finished is not kept
+        appendSummary(summary_);
     } catch (...) {
         discardPending();
-        ::close(summary);
+        if (summary_ >= 0) ::close(summary_);
+        summary_ = -1;
         throw;
     }
-    ::close(summary);  // and with it the lock
+    ::close(summary_);  // and with it the lock
+    summary_ = -1;
 }
 
 }  // namespace kesp

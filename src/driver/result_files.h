@@ -2,9 +2,11 @@
 // and reaches the disk in the common ending, all or nothing and one run at a time
 // per directory: under an advisory lock on the summary file, each report is
 // written whole to a new hidden file beside it and renamed over the old one, and
-// only then is the summary line appended, in one write. A run that ends earlier,
-// fails or is stopped leaves every result file as it was or wholly new, and the
-// summary file gains only whole lines of complete runs.
+// only then is the summary line appended, in one write. The peak file, the one
+// large report, may go to its hidden file as it is made, under the same lock,
+// rather than be gathered whole in memory first. A run that ends earlier, fails
+// or is stopped leaves every result file as it was or wholly new, and the summary
+// file gains only whole lines of complete runs.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +38,20 @@ public:
     GatheredText& operator=(const GatheredText&) = delete;
 
     bool empty() const { return blocks_.empty() || (blocks_.size() == 1 && pptr() == pbase()); }
-    // The text, block by block, in order.
+    // The text, block by block, in order: what has not been handed on.
     std::vector<std::string_view> parts() const;
+
+    // From now on each full block is handed to `sink` (which gives 0, or the errno
+    // of a failure) and then used again, so that the text takes one block of
+    // memory whatever its length. After a failure nothing more is handed on or
+    // kept, and `sinkError` tells it.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual int take(std::string_view part) = 0;
+    };
+    void handOnTo(Sink& sink) { sink_ = &sink; }
+    int sinkError() const { return sinkError_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -47,11 +61,13 @@ private:
     static constexpr std::size_t kBlock = 1 << 16;
     void newBlock();
     std::vector<std::unique_ptr<char[]>> blocks_;  // all full but the last
+    Sink* sink_ = nullptr;
+    int sinkError_ = 0;
 };
 
 class ResultFiles {
 public:
-    explicit ResultFiles(FileHooks& hooks = noFileHooks()) : hooks_(hooks) {}
+    explicit ResultFiles(FileHooks& hooks = noFileHooks()) : hooks_(hooks) { pending_.reserve(kCount); }
     ResultFiles(const ResultFiles&) = delete;
     ResultFiles& operator=(const ResultFiles&) = delete;
     ~ResultFiles();
@@ -68,6 +84,11 @@ public:
 
     // The four report files hold this run's content and replace the old one.
     void markReportsWritten() { reportsWritten_ = true; }
+
+    // Begins the write phase with the peak file, before its content is made: the
+    // lock is taken and the peak file's hidden file made, and its content goes
+    // there as it comes. A run that then goes no further leaves the files as they were.
+    void streamPeaks();
 
     // The write phase: puts what the run produced on the disk.
     void close();
@@ -86,9 +107,24 @@ private:
         std::string destination;
         std::string temporary;  // empty once renamed or removed
         int slot = -1;          // where the signal handler knows it
+        int fd = -1;            // the hidden file while it is written
     };
+    // The content of a report as it goes to its open hidden file.
+    class ToTemporary : public GatheredText::Sink {
+    public:
+        ToTemporary(ResultFiles& files, int file) : files_(files), file_(file) {}
+        int take(std::string_view part) override;
+
+    private:
+        ResultFiles& files_;
+        int file_;
+    };
+    void beginWritePhase();
     void lock(int summary);
     void removeStaleTemporaries();
+    // Makes the hidden file of a report, open for writing; null when the report is
+    // written in place (a device, a pipe, a link to nothing), which happens here.
+    Replacement* openTemporary(int file);
     void prepare(int file);
     void appendSummary(int summary);
     void discardPending();
@@ -104,6 +140,8 @@ private:
     };
     Content content_[kCount];
     bool reportsWritten_ = false;
+    int summary_ = -1;  // the summary file, open and locked, in the write phase
+    ToTemporary peaksToTemporary_{*this, kPeaks};
 };
 
 // Writes `content` to the file `path` whole: to a hidden file beside it, renamed

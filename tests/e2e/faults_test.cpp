@@ -293,6 +293,7 @@ TEST(Faults, TheConsoleClosedOrFull) {
     EXPECT_EQ(ended.status, 2);
     EXPECT_EQ(io.read("errors"), "kesp: cannot write the console: No space left on device\n");
     EXPECT_EQ(results(dir), kOld);
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});  // the peak file begun is removed
 }
 
 TEST(Faults, EndlessUnreadableOrHugeInput) {
