@@ -20,21 +20,8 @@ using test::ScriptedConsole;
 // A series of the given flows on consecutive days from 1 January 1990.
 std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
     auto series = std::make_unique<DaySeries>();
-    int year = 1990, month = 1, day = 1;
-    for (size_t i = 0; i < flows.size(); ++i) {
-        int p = static_cast<int>(i) + 1;
-        series->flow[p] = flows[i];
-        series->date[p].yearSlot = year - YEAR_SLOT_OFFSET;
-        series->date[p].month = month;
-        series->date[p].day = day;
-        if (++day > daysInMonth(year, month)) {
-            day = 1;
-            if (++month > 12) {
-                month = 1;
-                ++year;
-            }
-        }
-    }
+    for (size_t i = 0; i < flows.size(); ++i) series->flow[i + 1] = flows[i];
+    series->firstDay = calendarDayNumber(1990, 1, 1);
     series->count = static_cast<std::int32_t>(flows.size());
     return series;
 }

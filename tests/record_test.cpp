@@ -388,6 +388,23 @@ SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series
     return {o, c.shown()};
 }
 
+// Every day of the calendar from 1888 to 2040, walked one after another: its
+// number is the one after the day before's, and the number gives the day back.
+TEST(Calendar, EveryDayHasTheNextNumberAndBack) {
+    std::int32_t number = 0;
+    for (std::int32_t year = 1888; year <= 2040; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= daysInMonth(year, month); ++day, ++number) {
+                ASSERT_EQ(calendarDayNumber(year, month, day), number) << year << "-" << month << "-" << day;
+                const DayDate date = dateOfCalendarDay(number);
+                ASSERT_EQ(date.yearSlot + YEAR_SLOT_OFFSET, year) << number;
+                ASSERT_EQ(date.month, month) << number;
+                ASSERT_EQ(date.day, day) << number;
+            }
+        }
+    }
+}
+
 TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     auto grid = completeGrid(1951, 1953);
     auto series = std::make_unique<DaySeries>();
@@ -396,11 +413,12 @@ TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     EXPECT_EQ(r.console, crlf({" NUMBER OF DAYS (WITH DATA) COUNTED =                     366",
                                " NUMBER OF DAYS THAT SHOULD BE IN THIS INTERVAL =         366", "  "}));
     EXPECT_EQ(series->count, 366);
-    EXPECT_EQ(series->date[60].yearSlot, 1952 - YEAR_SLOT_OFFSET);
-    EXPECT_EQ(series->date[60].month, 2);
-    EXPECT_EQ(series->date[60].day, 29);
-    EXPECT_EQ(series->date[366].month, 12);
-    EXPECT_EQ(series->date[366].day, 31);
+    EXPECT_EQ(series->date(1).yearSlot, 1952 - YEAR_SLOT_OFFSET);
+    EXPECT_EQ(series->date(60).yearSlot, 1952 - YEAR_SLOT_OFFSET);
+    EXPECT_EQ(series->date(60).month, 2);
+    EXPECT_EQ(series->date(60).day, 29);
+    EXPECT_EQ(series->date(366).month, 12);
+    EXPECT_EQ(series->date(366).day, 31);
     EXPECT_EQ(series->flow[367], MISSING_FLOW);
 
     r = build(*grid, 1953, 1953, *series);

@@ -26,8 +26,8 @@ void sumMonthlyRecharge(const PeakTable& peaks, const DaySeries& series, const C
         for (int month = 1; month <= 12; ++month) monthly.at(slot, month) = 0.0f;
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
-        auto day = static_cast<std::int32_t>(row.TP);
-        float& cell = monthly.at(series.date[day].yearSlot, series.date[day].month);
+        const DayDate date = series.date(static_cast<std::int32_t>(row.TP));
+        float& cell = monthly.at(date.yearSlot, date.month);
         cell = cell + row.RECH;
     }
     for (int slot = 1; slot <= YEAR_SLOTS; ++slot)

@@ -8,6 +8,37 @@
 
 namespace kesp {
 
+namespace {
+
+// Days before each month, in a common year and in a leap year.
+constexpr int DAYS_BEFORE_MONTH[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+                                          {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
+constexpr std::int32_t CALENDAR_START = 1888;  // a leap year, before the grid's first year
+constexpr std::int32_t DAYS_IN_FOUR_YEARS = 4 * 365 + 1;
+
+}  // namespace
+
+std::int32_t calendarDayNumber(std::int32_t year, int month, int day) {
+    const std::int32_t years = year - CALENDAR_START;
+    // The leap years before `year` are 1888, 1892, ...: one in each four years begun.
+    return years * 365 + (years + 3) / 4 + DAYS_BEFORE_MONTH[isLeapYear(year) ? 1 : 0][month - 1] + day - 1;
+}
+
+DayDate dateOfCalendarDay(std::int32_t number) {
+    // Four years at a time, the first of them a leap year.
+    const std::int32_t cycle = number / DAYS_IN_FOUR_YEARS;
+    const std::int32_t rest = number % DAYS_IN_FOUR_YEARS;
+    const std::int32_t yearInCycle = rest < 366 ? 0 : 1 + (rest - 366) / 365;
+    const int dayOfYear = rest < 366 ? rest : (rest - 366) % 365;
+    const int* before = DAYS_BEFORE_MONTH[yearInCycle == 0 ? 1 : 0];
+    // Months have 28 to 31 days: a 32nd of the day of the year gives the month or the one before.
+    int month = dayOfYear / 32 + 1;
+    if (month < 12 && dayOfYear >= before[month]) ++month;
+    const std::int32_t year = CALENDAR_START + 4 * cycle + yearInCycle;
+    return {static_cast<std::int16_t>(year - YEAR_SLOT_OFFSET), static_cast<std::int8_t>(month),
+            static_cast<std::int8_t>(dayOfYear - before[month - 1] + 1)};
+}
+
 Outcome choosePeriod(Console& console, std::int32_t& startYear, std::int32_t& endYear) {
     writeFreeForm(console.out, {"START IN WHICH YEAR? "});
     Target start[] = {{startYear}};
@@ -57,10 +88,8 @@ Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t
                     series.count = position;
                     return Outcome::EndRun;
                 }
-                ++position;
+                if (++position == 1) series.firstDay = calendarDayNumber(slot + YEAR_SLOT_OFFSET, month, day);
                 series.flow[position] = value;
-                series.date[position] = {static_cast<std::int16_t>(slot), static_cast<std::int8_t>(month),
-                                         static_cast<std::int8_t>(day)};
             }
         }
     }

@@ -17,6 +17,11 @@ struct DayDate {
     std::int8_t day;        // 1 to 31
 };
 
+// The days of the program's calendar (every fourth year a leap year) numbered
+// from 1 January 1888, and back.
+std::int32_t calendarDayNumber(std::int32_t year, int month, int day);
+DayDate dateOfCalendarDay(std::int32_t number);
+
 // Days numbered 1 to count, in calendar order. Only positions 1 to count are ever
 // read; a new series leaves the others untouched, so that a run touches no more of
 // its memory than its period needs (a series made with value-initialization, as
@@ -24,9 +29,13 @@ struct DayDate {
 struct DaySeries {
     std::int32_t count = 0;
     std::int32_t expectedCount = 0;
+    std::int32_t firstDay = 0;  // the calendar day number of position 1
     float flow[DAY_SERIES_CAPACITY + 1];
-    DayDate date[DAY_SERIES_CAPACITY + 1];
     char flag[DAY_SERIES_CAPACITY + 1];  // '*' a day of sufficient antecedent recession, else ' '
+
+    // The date of position 1 to count. The days are one unbroken stretch of the
+    // calendar, so each date follows from the first.
+    DayDate date(std::int32_t position) const { return dateOfCalendarDay(firstDay + position - 1); }
 };
 
 // Asks for the first and last year. Ends the run when a year of a non-empty

@@ -342,8 +342,9 @@ std::string htmlReport(const ReproducedRun& run) {
     const RunSettings& settings = run.settings();
     const DaySeries& series = run.state->series;
     const Calendar calendar{settings.startYear, settings.endYear};
-    const Positions day{series.count > 0 ? static_cast<double>(calendar.dayOf(series.date[1].yearSlot + YEAR_SLOT_OFFSET,
-                                                                              series.date[1].month, series.date[1].day))
+    const DayDate first = series.date(1);
+    const Positions day{series.count > 0 ? static_cast<double>(
+                                               calendar.dayOf(first.yearSlot + YEAR_SLOT_OFFSET, first.month, first.day))
                                          : 0.0};
     const std::string station(trimmedBlanks(settings.stationName));
     const std::string period = std::to_string(settings.startYear) + "-" + std::to_string(settings.endYear);

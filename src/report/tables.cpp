@@ -15,14 +15,16 @@ std::string peaks(const ReproducedRun& run) {
     CsvTable t({"peak", "peak_date", "TP_day", "TS_day", "TE_day", "TA_day", "TBC_day", "QP_cfs", "QA_cfs", "QB_cfs",
                 "QC_cfs", "C_cfs_sqrt_day", "DELQ_cfs", "RECH_in", "year", "month", "TS_date", "TE_date"});
     auto date = [&](std::int32_t day) {
-        return isoDate(s.series.date[day].yearSlot + YEAR_SLOT_OFFSET, s.series.date[day].month, s.series.date[day].day);
+        const DayDate d = s.series.date(day);
+        return isoDate(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
     };
     for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
         t.integer(p).text(date(tp)).integer(tp).integer(r.TS).integer(r.TE).real(r.TA).real(r.TBC).real(r.QP);
         t.real(r.QA).real(r.QB).real(r.QC).real(r.C).real(r.DELQ).real(r.RECH);
-        t.integer(s.series.date[tp].yearSlot + YEAR_SLOT_OFFSET).integer(s.series.date[tp].month).text(date(r.TS)).text(date(r.TE));
+        const DayDate peakDate = s.series.date(tp);
+        t.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month).text(date(r.TS)).text(date(r.TE));
         t.endRow();
     }
     return t.content();
@@ -37,8 +39,8 @@ std::string days(const ReproducedRun& run) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= daysInMonth(year, month); ++day) {
                 t.date(year, month, day);
-                const bool inSeries = position <= s.series.count && s.series.date[position].yearSlot == year - YEAR_SLOT_OFFSET &&
-                                      s.series.date[position].month == month && s.series.date[position].day == day;
+                const bool inSeries = position <= s.series.count &&
+                                      s.series.firstDay + position - 1 == calendarDayNumber(year, month, day);
                 if (inSeries) {
                     t.real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     ++position;

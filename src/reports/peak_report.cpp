@@ -11,9 +11,10 @@ void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& 
     FixedLayoutRows table(file, peakRow);
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
-        auto day = static_cast<std::int32_t>(row.TP);
+        const auto day = static_cast<std::int32_t>(row.TP);
+        const DayDate date = series.date(day);
         table.add({day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ, row.RECH,
-                   series.date[day].yearSlot + YEAR_SLOT_OFFSET, series.date[day].month});
+                   date.yearSlot + YEAR_SLOT_OFFSET, date.month});
     }
     table.finish();
 }
