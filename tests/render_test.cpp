@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <charconv>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -308,6 +309,24 @@ TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
     const Layout row("(F7.3, F3.1, F9.2, F2.1, I3, F16.7)");
     EXPECT_EQ(fixedLayoutText(row, {-1.5f, 0.25f, -12.125f, 0.5f, 7, 12345.678f}),
               crlf({" -1.5000.2   -12.12.5  7   12345.6777344"}));
+}
+
+// The rows of a table, whose real columns are worked out once, are the lines of
+// their layout, blanks, texts and every kind of real field among them.
+TEST(FixedLayoutRows, AreTheLinesOfTheirLayout) {
+    const Layout row("(I3, 2X, F7.3, 'x', F3.1, A4, F9.2, F2.1, F20.9, F6.0, F16.7)");
+    std::ostringstream table;
+    std::string lines;
+    FixedLayoutRows rows(table, row);
+    Xorshift next(2468);
+    for (int i = 0; i < 2000; ++i) {
+        const auto f = [&] { return std::bit_cast<float>((next() & 0x807FFFFFu) | ((115 + next() % 36) << 23)); };
+        const float a = f(), b = f(), c = f(), d = f(), e = f(), g = f(), h = f();
+        rows.add({i, a, b, "ab", c, d, e, g, h});
+        lines += fixedLayoutText(row, {i, a, b, "ab", c, d, e, g, h});
+    }
+    rows.finish();
+    EXPECT_EQ(table.str(), lines);
 }
 
 }  // namespace

@@ -216,26 +216,39 @@ bool putShortInteger(LineWriter& w, std::uint64_t magnitude, int digits, bool ne
 // 10^0 to 10^7, exact as doubles.
 constexpr double TENS_AS_DOUBLES[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 
+}  // namespace
+
+FixedRealColumn::FixedRealColumn(int width, int decimals)
+    : width_(width), decimals_(decimals), shortWay_(decimals >= 1 && decimals <= 7 && width >= 2 && width <= 16) {
+    if (!shortWay_) return;
+    scale_ = TENS_AS_DOUBLES[decimals];
+    before_ = 8 - decimals;
+    front_ = lowBytes(before_);
+    point_ = std::uint64_t{'.'} << (8 * before_);
+    back_ = ~lowBytes(before_ + 1);
+}
+
 // Quick form of putFixedReal for the common case of the tables: 1 to 7 decimals
 // in a field of 2 to 16 columns that holds the value rounded to at most 8 digits,
 // written with a few stores of whole words and no branch on the digits. The float
 // times 10^decimals is exact as a double (24 + 17 bits of significand), and adding
 // 2^52 rounds it to a whole number half to even, as the exact value asks. False,
 // with nothing written, otherwise.
-bool putShortFixed(LineWriter& w, float value, int width, int decimals) {
-    if (decimals < 1 || decimals > 7 || width < 2 || width > 16) return false;
-    const double product = std::fabs(static_cast<double>(value)) * TENS_AS_DOUBLES[decimals];
+bool putShortFixed(LineWriter& w, float value, const FixedRealColumn& column) {
+    if (!column.shortWay_) return false;
+    const double product = std::fabs(static_cast<double>(value)) * column.scale_;
     if (!(product < 99999999.5)) return false;  // NaN and infinity too
     const std::uint64_t scaled = std::bit_cast<std::uint64_t>(product + 0x1p52) & ((std::uint64_t{1} << 52) - 1);
-    const FixedShape shape = scaledShape(std::signbit(value), scaled, decimals, width);
-    if (shape.length > width) return false;
-    const int before = 8 - decimals;                // characters of the word in front of the point
-    const int blanks = before - shape.wholeDigits;  // its leading zeros, which become blanks
+    const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(scaled));
+    // The leading zeros of the eight digits become blanks, but for a 0 in front of the point.
+    const int zeros = scaled == 0 ? 8 : std::countr_zero(digits ^ 0x3030303030303030ULL) / 8;
+    const int blanks = std::min(zeros, column.before_ - 1);
+    const bool negative = std::signbit(value) && scaled != 0;  // never a minus on a value that rounds to zero
+    const int width = column.width_;
+    if (9 - blanks + (negative ? 1 : 0) > width) return false;  // the 0 left out, or asterisks
     // The nine characters that end the field: the digits with the point after the
     // whole part, the leading zeros made blanks.
-    const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(scaled));
-    std::uint64_t first8 = (digits & lowBytes(before)) | (std::uint64_t{'.'} << (8 * before)) |
-                           ((digits << 8) & ~lowBytes(before + 1));
+    std::uint64_t first8 = (digits & column.front_) | column.point_ | ((digits << 8) & column.back_);
     first8 = (first8 & ~lowBytes(blanks)) | (0x2020202020202020ULL & lowBytes(blanks));
     const char last = static_cast<char>(digits >> 56);
     char* at = w.narrowField(width);
@@ -249,11 +262,9 @@ bool putShortFixed(LineWriter& w, float value, int width, int decimals) {
         std::memcpy(at + width - 9, &first8, 8);
         at[width - 1] = last;
     }
-    if (shape.negative) at[width - 9 + blanks - 1] = '-';
+    if (negative) at[width - 9 + blanks - 1] = '-';
     return true;
 }
-
-}  // namespace
 
 void putInteger(LineWriter& w, std::int64_t value, int width) {
     const bool negative = value < 0;
@@ -317,9 +328,13 @@ namespace {
 
 }  // namespace
 
-void putFixedReal(LineWriter& w, float value, int width, int decimals) {
+void FixedRealColumn::put(LineWriter& w, float value) const {
     // The values of the tables go the short way; everything else the general one.
-    if (!putShortFixed(w, value, width, decimals)) putFixedRealGenerally(w, value, width, decimals);
+    if (!putShortFixed(w, value, *this)) putFixedRealGenerally(w, value, width_, decimals_);
+}
+
+void putFixedReal(LineWriter& w, float value, int width, int decimals) {
+    FixedRealColumn(width, decimals).put(w, value);
 }
 
 std::string renderInteger(std::int64_t value, int width) {

@@ -47,6 +47,23 @@ void putInteger(LineWriter& w, std::int64_t value, int width);
 // `Fw.d`: the real rounded to `decimals` decimals from its exact value (ties to
 // even) in `width` columns.
 void putFixedReal(LineWriter& w, float value, int width, int decimals);
+
+// An `Fw.d` field with what the short way of its values needs worked out once,
+// for the columns of a table: put(w, value) writes what putFixedReal writes.
+class FixedRealColumn {
+public:
+    FixedRealColumn(int width, int decimals);
+    void put(LineWriter& w, float value) const;
+
+private:
+    friend bool putShortFixed(LineWriter& w, float value, const FixedRealColumn& column);
+    int width_;
+    int decimals_;
+    bool shortWay_;        // 1 to 7 decimals in 2 to 16 columns: the short way may take a value
+    double scale_ = 1;     // 10^decimals
+    int before_ = 0;       // the characters of the eight digits in front of the point
+    std::uint64_t front_ = 0, point_ = 0, back_ = 0;  // masks and the point, for inserting it
+};
 // `width` copies of `c`.
 void putRepeated(LineWriter& w, int width, char c);
 

@@ -48,10 +48,14 @@ std::string freeFormText(std::initializer_list<Item> items) {
 
 namespace {
 
-// One fixed-layout line, line end included, added to what `w` holds.
-void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_list<Item> items) {
+// One fixed-layout line, line end included, added to what `w` holds; the real
+// fields through `columns` (one for each descriptor) when given.
+void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_list<Item> items,
+                        const FixedRealColumn* columns = nullptr) {
     const Item* next = items.begin();
-    for (const Descriptor& d : layout.descriptors()) {
+    const std::span<const Descriptor> descriptors = layout.descriptors();
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        const Descriptor& d = descriptors[i];
         if (d.takesItem()) {
             if (next == items.end()) break;  // the items ran out: the line ends here
             const Item& item = *next++;
@@ -64,7 +68,11 @@ void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_li
                     putInteger(w, item.integer(), d.width);
                     break;
                 case Descriptor::Kind::Real:
-                    putFixedReal(w, item.real(), d.width, d.decimals);
+                    if (columns != nullptr) {
+                        columns[i].put(w, item.real());
+                    } else {
+                        putFixedReal(w, item.real(), d.width, d.decimals);
+                    }
                     break;
                 default: {
                     std::string_view text = item.text();
@@ -94,7 +102,13 @@ void putFixedLayout(LineWriter& w, const Layout& layout, std::initializer_list<I
 
 }  // namespace
 
-void FixedLayoutRows::add(std::initializer_list<Item> items) { putFixedLayoutLine(writer_, layout_, items); }
+FixedLayoutRows::FixedLayoutRows(std::ostream& out, const Layout& layout) : writer_(out), layout_(layout) {
+    for (const Descriptor& d : layout.descriptors()) columns_.emplace_back(d.width, d.decimals);
+}
+
+void FixedLayoutRows::add(std::initializer_list<Item> items) {
+    putFixedLayoutLine(writer_, layout_, items, columns_.data());
+}
 
 void appendFixedLayout(std::string& text, const Layout& layout, std::initializer_list<Item> items) {
     LineWriter w(text);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/fields.h"
 #include "text/layout.h"
@@ -54,9 +55,10 @@ void writeFixedLayout(std::ostream& out, const Layout& layout, std::initializer_
 
 // The lines of a table of one layout written to a stream: gathered in the writer's
 // buffer and handed on a block at a time rather than line by line.
+// Its real columns are worked out once, for all the rows.
 class FixedLayoutRows {
 public:
-    FixedLayoutRows(std::ostream& out, const Layout& layout) : writer_(out), layout_(layout) {}
+    FixedLayoutRows(std::ostream& out, const Layout& layout);
     void add(std::initializer_list<Item> items);
     // Hands on what is gathered; to be called after the last row.
     void finish() { writer_.flush(); }
@@ -64,6 +66,7 @@ public:
 private:
     LineWriter writer_;
     const Layout& layout_;
+    std::vector<FixedRealColumn> columns_;  // one for each descriptor, used for the reals
 };
 
 }  // namespace kesp
