@@ -1,5 +1,7 @@
+#include <bit>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <optional>
 #include <vector>
 #include <sstream>
@@ -80,6 +82,79 @@ ReadOutcome readRecord(const std::string& file, DailyFlowGrid& grid) {
 }
 
 const std::string kHeading = "# comment\nagency_cd\tsite_no\tdatetime\tflow\tcd\n5s\t15s\t20d\t14n\t10s\n";
+
+// A record read from a file, whose usual lines are taken many at a time from its
+// block, against the same record read line by line from a stream: the same grid,
+// console, years and input error, at the same line.
+TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
+    struct Read {
+        std::string console, error;
+        RecordYears years;
+        std::unique_ptr<DailyFlowGrid> grid = std::make_unique<DailyFlowGrid>();
+    };
+    const auto read = [](const std::string& file, bool byBlock) {
+        Read r;
+        ScriptedConsole c;
+        std::istringstream in(file);
+        LineSource source = byBlock ? LineSource::ofFile(in, "river.rdb") : LineSource(in, "river.rdb");
+        try {
+            readDailyValues(c.console, source, *r.grid, r.years);
+        } catch (const InputError& e) {
+            r.error = e.what();
+        }
+        r.console = c.shown();
+        return r;
+    };
+    // Lines of every kind the block reader takes or leaves, many of each, so that
+    // they fall on every place of the blocks the file is read in.
+    const std::vector<std::string> kinds = {
+        "\t123\tA\n", "\t4.5\tA:e\r\n", "\t\tA\n", "\t7\n", "\t7\r\n", "\t-5\n", "\t12 A\n", "\t12/\n",
+        "\t1234567\t\n", "\t12345678\n", "\t9\t" + std::string(40, 'x') + "\n", "\t9\t" + std::string(300, 'y') + "\n",
+        "\t6\tA\n", "\t0.125\n",
+    };
+    std::minstd_rand next(424242);
+    std::string file = kHeading;
+    int day = 1, month = 1, year = 1950;
+    while (file.size() < 300000) {
+        const std::string date = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-" +
+                                 (day < 10 ? "0" : "") + std::to_string(day);
+        const std::uint32_t shape = next() % 16;
+        if (shape == 0) {
+            file += "XX\t0042\t" + date.substr(0, 8) + std::to_string(day) + "\t5\n";  // a day of one digit
+        } else if (shape == 1) {
+            file += "XX\t00000042\t" + date + "\t2\n";  // another start
+        } else {
+            file += "XX\t0042\t" + date + kinds[next() % kinds.size()];
+        }
+        if (++day > 28) {
+            day = 1;
+            if (++month > 12) {
+                month = 1;
+                ++year;
+            }
+        }
+    }
+    // The record ends at a line that ends after the day's separator; or the read
+    // ends at a flow that is no number (a CR within the line is no line end).
+    for (const char* last : {"\t\r\n", "\t\n", "\t8\r\r\n", "\t3\r\t\n", "\tIce\n"}) {
+        // After a line of the same start, and with more to come.
+        std::string whole = file + "XX\t0042\t2040-01-01\t1\nXX\t0042\t2040-01-02" + last;
+        for (int d = 10; d <= 28; ++d) whole += "XX\t0042\t2040-01-" + std::to_string(d) + "\t1\n";
+        const Read byLine = read(whole, false), byBlock = read(whole, true);
+        EXPECT_TRUE(byLine.console.find("FILE LINE") != std::string::npos || !byLine.error.empty()) << last;
+        EXPECT_EQ(byBlock.console, byLine.console) << last;
+        EXPECT_EQ(byBlock.error, byLine.error) << last;
+        EXPECT_EQ(byBlock.years.first, byLine.years.first);
+        EXPECT_EQ(byBlock.years.last, byLine.years.last);
+        const DailyFlowGrid& a = *byBlock.grid;
+        const DailyFlowGrid& b = *byLine.grid;
+        for (int slot = 1; slot <= YEAR_SLOTS; ++slot)
+            for (int m = 1; m <= 12; ++m)
+                for (int d = 1; d <= 31; ++d)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a.at(slot, m, d)), std::bit_cast<std::uint32_t>(b.at(slot, m, d)))
+                        << slot + YEAR_SLOT_OFFSET << "-" << m << "-" << d << " " << last;
+    }
+}
 
 TEST(ReadDailyValues, StoresEachLineInTheCellOfItsDate) {
     auto grid = std::make_unique<DailyFlowGrid>();

@@ -144,7 +144,15 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
         years.last = year;
         ++storedLines;
     };
-    while (source.nextLine(line, DATA_LINE_LENGTH)) {
+    for (;;) {
+        // Most lines repeat the start of the one before: read many at a time where
+        // the file's block holds them.
+        std::int64_t taken = 0;
+        const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
+            store(v.year, v.month, v.day, v.flowGiven ? v.flow : MISSING_FLOW);
+        });
+        if (taken > 0) source.takeHeldLines(characters, taken);
+        if (!source.nextLine(line, DATA_LINE_LENGTH)) break;
         // The line cut after its 180th character; a shorter one counts as padded with
         // blanks, which read like the end of the line. Its tabs and hyphens separate
         // values like commas.

@@ -54,9 +54,59 @@ inline constexpr DataLineClasses DATA_LINE_CLASS;
 // the line before through its month, and a line that begins with the same
 // characters has the same four values.
 class PlainDataLineReader {
+    static constexpr std::size_t PREFIX_CAPACITY = 64;  // the longest start kept
+
 public:
     bool read(std::string_view line, PlainDataLine& values) {
         return readRepeatedStart(line, values) || readAnyStart(line, values);
+    }
+
+    // The lines in a row at the start of `text` that `read` would take by the kept
+    // start, each whole before a line feed (a CR in front of it dropped), read
+    // straight from the text without a search for each line's end first: gives the
+    // values of each to `take` and returns how many characters and lines it read.
+    // It stops at any other line, and where fewer than kMargin characters are left,
+    // so that every character it looks at lies in the text (the kept start, the day,
+    // a flow of at most 9 characters and 16 more).
+    static constexpr std::size_t kMargin = PREFIX_CAPACITY + 32;
+    template <typename Take>
+    std::size_t readRepeatedLines(std::string_view text, std::int64_t& lines, Take&& take) const {
+        const std::size_t length = prefixLength_;
+        const char* const begin = text.data();
+        const char* const limit = begin + (text.size() > kMargin ? text.size() - kMargin : 0);
+        const char* const textEnd = begin + text.size();
+        const char* p = begin;
+        lines = 0;
+        if (length == 0) return 0;
+        while (p < limit && startsWithPrefix(p)) {
+            const char* q = p + length;
+            const unsigned tens = static_cast<unsigned char>(q[0]) - static_cast<unsigned>('0');
+            const unsigned ones = static_cast<unsigned char>(q[1]) - static_cast<unsigned>('0');
+            if (tens > 9 || ones > 9 || DATA_LINE_CLASS(q[2]) != kSeparator) break;
+            q += 3;
+            if (endsLine(q)) break;  // the line ends after the day's separator: the general way
+            PlainDataLine values{year_, month_, static_cast<std::int32_t>(10 * tens + ones), false, 0.0f};
+            const char* stop = q;
+            values.flowGiven = DATA_LINE_CLASS(*q) != kSeparator;
+            if (values.flowGiven) {
+                // Read as far as the text goes: a line feed or CR stops the number as any other character.
+                stop = scanPlainDecimal(q, textEnd, values.flow);
+                if (stop == nullptr || !(endsLine(stop) || DATA_LINE_CLASS(*stop) == kSeparator ||
+                                         DATA_LINE_CLASS(*stop) == kStop))
+                    break;
+            }
+            // The rest of the line, most often a few characters, then the line feed.
+            const char* newline = stop;
+            for (const char* const near = stop + 16; newline < near && *newline != '\n';) ++newline;
+            if (*newline != '\n') {
+                newline = static_cast<const char*>(std::memchr(newline, '\n', static_cast<std::size_t>(textEnd - newline)));
+                if (newline == nullptr) break;
+            }
+            take(values);
+            p = newline + 1;
+            ++lines;
+        }
+        return static_cast<std::size_t>(p - begin);
     }
 
 private:
@@ -88,6 +138,9 @@ private:
     }
     // Any line of the usual shape; keeps its start through the month.
     bool readAnyStart(std::string_view line, PlainDataLine& values);
+    // Whether a line ends at `p` (a line feed, or a CR before one), in text that
+    // goes on at least one character beyond it.
+    static bool endsLine(const char* p) { return p[0] == '\n' || (p[0] == '\r' && p[1] == '\n'); }
     // Whether the line begins with the kept start; compared eight characters at a time.
     bool startsWithPrefix(const char* line) const {
         std::uint64_t a, b;
@@ -103,7 +156,7 @@ private:
         return a == b;
     }
 
-    char prefix_[64];
+    char prefix_[PREFIX_CAPACITY];
     std::size_t prefixLength_ = 0;  // 0: nothing kept
     std::int32_t year_ = 0;
     std::int32_t month_ = 0;

@@ -56,6 +56,19 @@ public:
     // Whether the last line taken was longer than what was kept of it.
     bool lastLineCut() const { return cut_; }
 
+    // For a reader that takes many short lines at once: what a file's block holds
+    // from the start of the next line (empty for other sources), and the taking of
+    // `characters` of it, which are `lines` whole lines each ended by a line feed.
+    std::string_view heldText() const {
+        return mode_ == Mode::File && offset_ < filled_ ? std::string_view(block_.get() + offset_, filled_ - offset_)
+                                                        : std::string_view();
+    }
+    void takeHeldLines(std::size_t characters, std::int64_t lines) {
+        offset_ += characters;
+        lineNumber_ += lines;
+        cut_ = false;
+    }
+
     const std::string& name() const { return name_; }
     std::int64_t lineNumber() const { return lineNumber_; }
 
