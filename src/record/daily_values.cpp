@@ -18,9 +18,37 @@ std::int32_t saturatedInt(std::int64_t count) {
     return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
 }
 
-bool validDate(std::int32_t year, std::int32_t month, std::int32_t day) {
-    return hasYearSlot(year) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
+// Where the values of the data lines go: the grid cell of their date, or, for a
+// date outside the grid, the count of lines skipped. A month's cells are found
+// once for lines that share it.
+class Storing {
+public:
+    Storing(DailyFlowGrid& grid, RecordYears& years) : grid_(grid), years_(years) {}
+    // The 32 cells of a month, day 1 at [1]; null for a year or month outside the grid.
+    float* month(std::int32_t year, std::int32_t month) {
+        if (!hasYearSlot(year) || month < 1 || month > 12) return nullptr;
+        return &grid_.at(year - YEAR_SLOT_OFFSET, month, 0);
+    }
+    void day(float* cells, std::int32_t year, std::int32_t day, float flow) {
+        if (cells == nullptr || day < 1 || day > 31) {
+            ++skipped;
+            return;
+        }
+        if (stored == 0) years_.first = year;
+        cells[day] = flow;
+        years_.last = year;
+        ++stored;
+    }
+    void line(std::int32_t year, std::int32_t month, std::int32_t day, float flow) {
+        this->day(this->month(year, month), year, day, flow);
+    }
+    std::int64_t stored = 0;
+    std::int64_t skipped = 0;
+
+private:
+    DailyFlowGrid& grid_;
+    RecordYears& years_;
+};
 
 // The values of a data line read the general way.
 struct DataLineValues {
@@ -128,36 +156,28 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
 
     std::string agency;
     std::string site;
-    std::int64_t storedLines = 0;
-    std::int64_t skippedLines = 0;
+    Storing store(grid, years);
     std::int64_t recordEndLine = 0;  // file line of a blank or short line that ended the record
     LineSource lineSource(std::string_view(), source.name(), 0);
     PlainDataLineReader quick;
     PlainDataLine plain;
-    auto store = [&](std::int32_t year, std::int32_t month, std::int32_t day, float flow) {
-        if (!validDate(year, month, day)) {
-            ++skippedLines;
-            return;
-        }
-        if (storedLines == 0) years.first = year;
-        grid.at(year - YEAR_SLOT_OFFSET, month, day) = flow;
-        years.last = year;
-        ++storedLines;
-    };
     for (;;) {
         // Most lines repeat the start of the one before: read many at a time where
-        // the file's block holds them.
-        std::int64_t taken = 0;
-        const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
-            store(v.year, v.month, v.day, v.flowGiven ? v.flow : MISSING_FLOW);
-        });
-        if (taken > 0) source.takeHeldLines(characters, taken);
+        // the file's block holds them, all in the month of that start.
+        if (quick.keepsStart()) {
+            std::int64_t taken = 0;
+            float* const cells = store.month(quick.keptYear(), quick.keptMonth());
+            const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
+                store.day(cells, v.year, v.day, v.flowGiven ? v.flow : MISSING_FLOW);
+            });
+            if (taken > 0) source.takeHeldLines(characters, taken);
+        }
         if (!source.nextLine(line, DATA_LINE_LENGTH)) break;
         // The line cut after its 180th character; a shorter one counts as padded with
         // blanks, which read like the end of the line. Its tabs and hyphens separate
         // values like commas.
         if (quick.read(line, plain)) {
-            store(plain.year, plain.month, plain.day, plain.flowGiven ? plain.flow : MISSING_FLOW);
+            store.line(plain.year, plain.month, plain.day, plain.flowGiven ? plain.flow : MISSING_FLOW);
             continue;
         }
         DataLineValues v;
@@ -169,9 +189,9 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
             break;
         }
         if (targets[2].assigned() && targets[3].assigned() && targets[4].assigned()) {
-            store(v.year, v.month, v.day, v.flow);
+            store.line(v.year, v.month, v.day, v.flow);
         } else {
-            ++skippedLines;
+            ++store.skipped;
         }
     }
 
@@ -183,9 +203,9 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
             writeFreeForm(console.out, {"LATER LINES OF THE FILE ARE IGNORED."});
         }
     }
-    if (skippedLines > 0)
-        writeFreeForm(console.out, {"DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 = ", saturatedInt(skippedLines)});
-    if (storedLines == 0) {
+    if (store.skipped > 0)
+        writeFreeForm(console.out, {"DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 = ", saturatedInt(store.skipped)});
+    if (store.stored == 0) {
         writeFreeForm(console.out, {"THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."});
         return Outcome::EndRun;
     }

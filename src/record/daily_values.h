@@ -61,6 +61,11 @@ public:
         return readRepeatedStart(line, values) || readAnyStart(line, values);
     }
 
+    // Whether a start is kept, and its year and month.
+    bool keepsStart() const { return prefixLength_ > 0; }
+    std::int32_t keptYear() const { return year_; }
+    std::int32_t keptMonth() const { return month_; }
+
     // The lines in a row at the start of `text` that `read` would take by the kept
     // start, each whole before a line feed (a CR in front of it dropped), read
     // straight from the text without a search for each line's end first: gives the
