@@ -314,10 +314,10 @@ TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
 // The rows of a table, whose real columns are worked out once, are the lines of
 // their layout, blanks, texts and every kind of real field among them.
 TEST(FixedLayoutRows, AreTheLinesOfTheirLayout) {
-    const Layout row("(I3, 2X, F7.3, 'x', F3.1, A4, F9.2, F2.1, F20.9, F6.0, F16.7)");
+    static constexpr Layout row("(I3, 2X, F7.3, 'x', F3.1, A4, F9.2, F2.1, F20.9, F6.0, F16.7)");
     std::ostringstream table;
     std::string lines;
-    FixedLayoutRows rows(table, row);
+    FixedLayoutRows<row> rows(table);
     Xorshift next(2468);
     for (int i = 0; i < 2000; ++i) {
         const auto f = [&] { return std::bit_cast<float>((next() & 0x807FFFFFu) | ((115 + next() % 36) << 23)); };

@@ -46,45 +46,38 @@ std::string freeFormText(std::initializer_list<Item> items) {
     return text;
 }
 
-namespace {
+void itemOfAnotherKind() { throw std::logic_error("layout descriptor and item differ in kind"); }
 
-// One fixed-layout line, line end included, added to what `w` holds; the real
-// fields through `columns` (one for each descriptor) when given.
-void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_list<Item> items,
-                        const FixedRealColumn* columns = nullptr) {
+void putTextField(LineWriter& w, std::string_view text, int width) {
+    if (width == 0) {
+        w.append(text);
+    } else if (static_cast<int>(text.size()) >= width) {
+        w.append(text.substr(0, width));
+    } else {
+        w.append(width - static_cast<int>(text.size()), ' ');
+        w.append(text);
+    }
+}
+
+void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_list<Item> items) {
     const Item* next = items.begin();
-    const std::span<const Descriptor> descriptors = layout.descriptors();
-    for (std::size_t i = 0; i < descriptors.size(); ++i) {
-        const Descriptor& d = descriptors[i];
+    for (const Descriptor& d : layout.descriptors()) {
         if (d.takesItem()) {
             if (next == items.end()) break;  // the items ran out: the line ends here
             const Item& item = *next++;
             bool matches = (d.kind == Descriptor::Kind::Integer && item.kind() == Item::Kind::Integer) ||
                            (d.kind == Descriptor::Kind::Real && item.kind() == Item::Kind::Real) ||
                            (d.kind == Descriptor::Kind::Text && item.kind() == Item::Kind::Text);
-            if (!matches) throw std::logic_error("layout descriptor and item differ in kind");
+            if (!matches) itemOfAnotherKind();
             switch (d.kind) {
                 case Descriptor::Kind::Integer:
                     putInteger(w, item.integer(), d.width);
                     break;
                 case Descriptor::Kind::Real:
-                    if (columns != nullptr) {
-                        columns[i].put(w, item.real());
-                    } else {
-                        putFixedReal(w, item.real(), d.width, d.decimals);
-                    }
+                    putFixedReal(w, item.real(), d.width, d.decimals);
                     break;
-                default: {
-                    std::string_view text = item.text();
-                    if (d.width == 0) {
-                        w.append(text);
-                    } else if (static_cast<int>(text.size()) >= d.width) {
-                        w.append(text.substr(0, d.width));
-                    } else {
-                        w.append(d.width - static_cast<int>(text.size()), ' ');
-                        w.append(text);
-                    }
-                }
+                default:
+                    putTextField(w, item.text(), d.width);
             }
         } else if (d.kind == Descriptor::Kind::Blanks) {
             putRepeated(w, d.width, ' ');
@@ -95,20 +88,14 @@ void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_li
     w.append(LINE_END);
 }
 
+namespace {
+
 void putFixedLayout(LineWriter& w, const Layout& layout, std::initializer_list<Item> items) {
     putFixedLayoutLine(w, layout, items);
     w.flush();
 }
 
 }  // namespace
-
-FixedLayoutRows::FixedLayoutRows(std::ostream& out, const Layout& layout) : writer_(out), layout_(layout) {
-    for (const Descriptor& d : layout.descriptors()) columns_.emplace_back(d.width, d.decimals);
-}
-
-void FixedLayoutRows::add(std::initializer_list<Item> items) {
-    putFixedLayoutLine(writer_, layout_, items, columns_.data());
-}
 
 void appendFixedLayout(std::string& text, const Layout& layout, std::initializer_list<Item> items) {
     LineWriter w(text);

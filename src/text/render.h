@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "text/fields.h"
 #include "text/layout.h"
@@ -53,20 +53,71 @@ void writeFreeForm(std::ostream& out, std::initializer_list<Item> items);
 
 void writeFixedLayout(std::ostream& out, const Layout& layout, std::initializer_list<Item> items);
 
-// The lines of a table of one layout written to a stream: gathered in the writer's
-// buffer and handed on a block at a time rather than line by line.
-// Its real columns are worked out once, for all the rows.
+// One fixed-layout line, line end included, added to what `w` holds: the general
+// way, for any layout and items.
+void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_list<Item> items);
+// An `Aw` field (`A` when `width` is 0) of a fixed-layout line.
+void putTextField(LineWriter& w, std::string_view text, int width);
+// A descriptor met an item of another kind: a programming error.
+[[noreturn]] void itemOfAnotherKind();
+
+// The lines of a table of a layout known when the program is compiled, written to a
+// stream: a row's fields are written by code made for the layout, the widths and
+// decimals folded in, and the rows are gathered in the writer's buffer and handed
+// on a block at a time. Rows of other item counts take the general way.
+template <const Layout& L>
 class FixedLayoutRows {
 public:
-    FixedLayoutRows(std::ostream& out, const Layout& layout);
-    void add(std::initializer_list<Item> items);
+    explicit FixedLayoutRows(std::ostream& out) : writer_(out) {}
+    void add(std::initializer_list<Item> items) {
+        if (items.size() != kItems) {
+            putFixedLayoutLine(writer_, L, items);
+            return;
+        }
+        putFields(items.begin(), std::make_index_sequence<kDescriptors>());
+        writer_.append(LINE_END);
+    }
     // Hands on what is gathered; to be called after the last row.
     void finish() { writer_.flush(); }
 
 private:
+    static constexpr std::size_t kDescriptors = L.descriptors().size();
+    // How many items the descriptors before the i-th take.
+    static constexpr std::size_t itemsBefore(std::size_t i) {
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < i; ++k) count += L.descriptors()[k].takesItem() ? 1 : 0;
+        return count;
+    }
+    static constexpr std::size_t kItems = itemsBefore(kDescriptors);
+
+    template <std::size_t... I>
+    void putFields(const Item* items, std::index_sequence<I...>) {
+        (putField<I>(items), ...);
+    }
+    template <std::size_t I>
+    void putField(const Item* items) {
+        static constexpr Descriptor d = L.descriptors()[I];
+        if constexpr (d.kind == Descriptor::Kind::Integer) {
+            const Item& item = items[itemsBefore(I)];
+            if (item.kind() != Item::Kind::Integer) itemOfAnotherKind();
+            putInteger(writer_, item.integer(), d.width);
+        } else if constexpr (d.kind == Descriptor::Kind::Real) {
+            static constexpr FixedRealColumn column(d.width, d.decimals);
+            const Item& item = items[itemsBefore(I)];
+            if (item.kind() != Item::Kind::Real) itemOfAnotherKind();
+            column.put(writer_, item.real());
+        } else if constexpr (d.kind == Descriptor::Kind::Text) {
+            const Item& item = items[itemsBefore(I)];
+            if (item.kind() != Item::Kind::Text) itemOfAnotherKind();
+            putTextField(writer_, item.text(), d.width);
+        } else if constexpr (d.kind == Descriptor::Kind::Blanks) {
+            putRepeated(writer_, d.width, ' ');
+        } else {
+            writer_.append(d.literal);
+        }
+    }
+
     LineWriter writer_;
-    const Layout& layout_;
-    std::vector<FixedRealColumn> columns_;  // one for each descriptor, used for the reals
 };
 
 }  // namespace kesp
