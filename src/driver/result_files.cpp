@@ -189,13 +189,20 @@ void ResultFiles::discardPending() {
     pending_.clear();
 }
 
+ResultFiles::Replacement* ResultFiles::openReplacement(int file) {
+    for (Replacement& r : pending_)
+        if (r.file == file && r.fd >= 0) return &r;
+    return nullptr;
+}
+
+int ResultFiles::writePart(int file, int fd, std::string_view part) {
+    const int error = hooks_.beforeStep("write", kNames[file]);
+    return error != 0 ? error : writeAll(fd, part.data(), part.size());
+}
+
 int ResultFiles::ToTemporary::take(std::string_view part) {
-    for (const Replacement& r : files_.pending_) {
-        if (r.file != file_ || r.fd < 0) continue;
-        const int error = files_.hooks_.beforeStep("write", kNames[file_]);
-        return error != 0 ? error : writeAll(r.fd, part.data(), part.size());
-    }
-    return EBADF;  // no hidden file open: cannot happen
+    const Replacement* r = files_.openReplacement(file_);
+    return r != nullptr ? files_.writePart(file_, r->fd, part) : EBADF;  // none open: cannot happen
 }
 
 void ResultFiles::fail(int file, int error) { throw OutputError(kNames[file], reasonOf(error)); }
@@ -283,9 +290,7 @@ ResultFiles::Replacement* ResultFiles::openTemporary(int file) {
 
 void ResultFiles::prepare(int file) {
     const char* name = kNames[file];
-    Replacement* r = nullptr;
-    for (Replacement& open : pending_)
-        if (open.file == file && open.fd >= 0) r = &open;
+    Replacement* r = openReplacement(file);
     if (r == nullptr) r = openTemporary(file);
     GatheredText& text = content_[file].text;
     if (r == nullptr) {
@@ -302,11 +307,8 @@ void ResultFiles::prepare(int file) {
         return;
     }
     if (const int error = text.sinkError(); error != 0) fail(file, error);
-    for (std::string_view part : text.parts()) {
-        int error = hooks_.beforeStep("write", name);
-        if (error == 0) error = writeAll(r->fd, part.data(), part.size());
-        if (error != 0) fail(file, error);
-    }
+    for (std::string_view part : text.parts())
+        if (const int error = writePart(file, r->fd, part); error != 0) fail(file, error);
     step(file, "close");
     const int fd = r->fd;
     r->fd = -1;

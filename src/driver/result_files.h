@@ -125,6 +125,10 @@ private:
     // Makes the hidden file of a report, open for writing; null when the report is
     // written in place (a device, a pipe, a link to nothing), which happens here.
     Replacement* openTemporary(int file);
+    // The report's hidden file while it is open; null when none is.
+    Replacement* openReplacement(int file);
+    // One part of a report written to its hidden file: 0, or the errno of a failure.
+    int writePart(int file, int fd, std::string_view part);
     void prepare(int file);
     void appendSummary(int summary);
     void discardPending();
