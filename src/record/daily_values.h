@@ -84,22 +84,11 @@ public:
         lines = 0;
         if (length == 0) return 0;
         while (p < limit && startsWithPrefix(p)) {
-            const char* q = p + length;
-            const unsigned tens = static_cast<unsigned char>(q[0]) - static_cast<unsigned>('0');
-            const unsigned ones = static_cast<unsigned char>(q[1]) - static_cast<unsigned>('0');
-            if (tens > 9 || ones > 9 || DATA_LINE_CLASS(q[2]) != kSeparator) break;
-            q += 3;
-            if (endsLine(q)) break;  // the line ends after the day's separator: the general way
-            PlainDataLine values{year_, month_, static_cast<std::int32_t>(10 * tens + ones), false, 0.0f};
-            const char* stop = q;
-            values.flowGiven = DATA_LINE_CLASS(*q) != kSeparator;
-            if (values.flowGiven) {
-                // Read as far as the text goes: a line feed or CR stops the number as any other character.
-                stop = scanPlainDecimal(q, textEnd, values.flow);
-                if (stop == nullptr || !(endsLine(stop) || DATA_LINE_CLASS(*stop) == kSeparator ||
-                                         DATA_LINE_CLASS(*stop) == kStop))
-                    break;
-            }
+            PlainDataLine values;
+            // A line feed, or a CR before one, ends the line; the number is read as far as
+            // the text goes, and a line feed or CR stops it as any other character does.
+            const char* stop = readDayAndFlow(p + length, textEnd, endsLine, values);
+            if (stop == nullptr) break;
             // The rest of the line, most often a few characters, then the line feed.
             const char* newline = stop;
             for (const char* const near = stop + 16; newline < near && *newline != '\n';) ++newline;
@@ -120,26 +109,35 @@ private:
     bool readRepeatedStart(std::string_view line, PlainDataLine& values) const {
         const std::size_t length = prefixLength_;
         if (length == 0 || line.size() < length + 3 || !startsWithPrefix(line.data())) return false;
-        const char* p = line.data() + length;
         const char* const end = line.data() + line.size();
+        return readDayAndFlow(line.data() + length, end, [end](const char* p) { return p == end; }, values) != nullptr;
+    }
+    // What follows the kept start, at `p`: a day of two digits and a separator, then
+    // a plain flow or none, ended where `endsAt` says the line ends or by a separator,
+    // blank or slash. The three characters of the day lie before `end`; the flow is
+    // read no further than it. Gives the values and where the flow stopped, or null
+    // for any other line. A line that ends after the day's separator goes the
+    // general way, which ends the record there.
+    template <typename EndsAt>
+    const char* readDayAndFlow(const char* p, const char* end, EndsAt endsAt, PlainDataLine& values) const {
         const unsigned tens = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
         const unsigned ones = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
-        // A line that ends after the day's separator goes the general way, which ends the record there.
-        if (tens > 9 || ones > 9 || DATA_LINE_CLASS(p[2]) != kSeparator || p + 3 == end) return false;
+        if (tens > 9 || ones > 9 || DATA_LINE_CLASS(p[2]) != kSeparator || endsAt(p + 3)) return nullptr;
         p += 3;
-        float flow = 0.0f;
-        const bool flowGiven = DATA_LINE_CLASS(*p) != kSeparator;
-        if (flowGiven) {
-            if (!endsPlainFlow(scanPlainDecimal(p, end, flow), end)) return false;
-        }
-        values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), flowGiven, flow};
-        return true;
+        values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), DATA_LINE_CLASS(*p) != kSeparator, 0.0f};
+        if (!values.flowGiven) return p;
+        const char* stop = scanPlainDecimal(p, end, values.flow);
+        return endsFlow(stop, endsAt) ? stop : nullptr;
     }
     // Whether a plain number read up to `stop` (null: none) is the whole flow: the
     // line ends there, or a separator, blank or slash follows.
-    static bool endsPlainFlow(const char* stop, const char* end) {
+    template <typename EndsAt>
+    static bool endsFlow(const char* stop, EndsAt endsAt) {
         return stop != nullptr &&
-               (stop == end || DATA_LINE_CLASS(*stop) == kSeparator || DATA_LINE_CLASS(*stop) == kStop);
+               (endsAt(stop) || DATA_LINE_CLASS(*stop) == kSeparator || DATA_LINE_CLASS(*stop) == kStop);
+    }
+    static bool endsPlainFlow(const char* stop, const char* end) {
+        return endsFlow(stop, [end](const char* p) { return p == end; });
     }
     // Any line of the usual shape; keeps its start through the month.
     bool readAnyStart(std::string_view line, PlainDataLine& values);
