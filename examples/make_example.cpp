@@ -20,6 +20,8 @@
 #include <iostream>
 #include <string>
 
+#include "record/calendar.h"
+
 namespace {
 
 // A small deterministic generator, so that every build writes the same record.
@@ -36,13 +38,6 @@ public:
 private:
     std::uint64_t state_;
 };
-
-bool isLeap(int year) { return year % 4 == 0; }
-
-int daysIn(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeap(year) ? 29 : days[month - 1];
-}
 
 // A flow as a gauging agency publishes it: three significant digits.
 std::string published(double flow) {
@@ -102,7 +97,7 @@ int main(int argc, char** argv) {
             // Storms per day: most in March to May, fewest in late summer.
             static const double stormChance[] = {0.06, 0.07, 0.10, 0.11, 0.10, 0.07,
                                                  0.05, 0.04, 0.04, 0.05, 0.06, 0.06};
-            for (int day = 1; day <= daysIn(year, month); ++day) {
+            for (int day = 1; day <= kesp::daysInMonth(year, month); ++day) {
                 ground *= dailyRecession;
                 quick *= 0.35;
                 double chance = stormChance[month - 1] * (drought && month >= 6 && month <= 9 ? 0.1 : 1.0);

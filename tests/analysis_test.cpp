@@ -21,7 +21,7 @@ using test::ScriptedConsole;
 std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
     auto series = std::make_unique<DaySeries>();
     for (size_t i = 0; i < flows.size(); ++i) series->flow[i + 1] = flows[i];
-    series->firstDay = calendarDayNumber(1990, 1, 1);
+    series->firstDay = dayNumber(1990, 1, 1);
     series->count = static_cast<std::int32_t>(flows.size());
     return series;
 }
@@ -69,10 +69,10 @@ PeakRun locate(const std::vector<float>& flows, int requirement, int timeLimit, 
 
 TEST(LocatePeaks, TheThreeEndings) {
     auto rising = locate({1, 2, 3, 4, 5, 6}, 1, 3);
-    EXPECT_EQ(rising.outcome, Outcome::EndRun);
+    EXPECT_EQ(rising.outcome, Outcome::NoRecessions);
     EXPECT_EQ(rising.console, crlf({"  LOCATING FIRST RECESSION PERIOD", " NO RECESSIONS"}));
     auto falling = locate({1, 5, 4, 3, 2, 1}, 1, 3);
-    EXPECT_EQ(falling.outcome, Outcome::EndRun);
+    EXPECT_EQ(falling.outcome, Outcome::NoEndOfFirstRecession);
     EXPECT_EQ(falling.console, crlf({"  LOCATING FIRST RECESSION PERIOD", " CANNOT FIND END OF THE FIRST RECESSION "}));
     EXPECT_EQ(locate({}, 1, 3).console, crlf({"  LOCATING FIRST RECESSION PERIOD", " NO RECESSIONS"}));
 }
@@ -124,7 +124,7 @@ TEST(LocatePeaks, AtMost5999PeaksAreCounted) {
     EXPECT_EQ(counted.peaks->rows[5999].TP, 11999.0f);
     alternating.push_back(10.0f);
     auto tooMany = locate(alternating, 1, 1);
-    EXPECT_EQ(tooMany.outcome, Outcome::EndRun);
+    EXPECT_EQ(tooMany.outcome, Outcome::TooManyPeaks);
     EXPECT_EQ(tooMany.console, crlf({"  LOCATING FIRST RECESSION PERIOD", "  LOCATING PEAKS + REMAINING RECESSION PERIODS ",
                                      " TOO MANY PEAKS "}));
 }
@@ -231,8 +231,8 @@ TEST(SumMonthlyRecharge, MonthsOfThePeriodOutsideTheRecordYears) {
     auto fillMonth = [&](int year, int month) {
         for (int day = 1; day <= daysInMonth(year, month); ++day) grid->at(year - YEAR_SLOT_OFFSET, month, day) = 5.0f;
     };
-    // Record 1995-1996; the file also holds all of March 1993 and February 1900
-    // with its 29th, and all of June 1998 but its 30th.
+    // Record 1995-1996; the file also holds all of March 1993 and the 28 days of
+    // February 1900, and all of June 1998 but its 30th.
     for (int month = 1; month <= 12; ++month) fillMonth(1995, month), fillMonth(1996, month);
     fillMonth(1993, 3);
     fillMonth(1900, 2);
@@ -252,7 +252,7 @@ TEST(SumMonthlyRecharge, MonthsOfThePeriodOutsideTheRecordYears) {
     const Case cases[] = {
         {"before the record", {1995, 1996}, 1992, 1996, {{1993, 3}, {1995, 1}}, {{1992, 1}, {1993, 2}, {1994, 12}}},
         {"after the record", {1995, 1996}, 1995, 1999, {{1996, 12}}, {{1997, 1}, {1998, 6}, {1999, 12}}},
-        {"February 1900 has 29 days", {1995, 1996}, 1900, 1900, {{1900, 2}}, {{1900, 1}, {1900, 3}}},
+        {"February 1900 has 28 days", {1995, 1996}, 1900, 1900, {{1900, 2}}, {{1900, 1}, {1900, 3}}},
         {"first line later than the last", {1996, 1995}, 1995, 1996, {{1995, 1}, {1996, 12}}, {}},
         {"first line later than the last, March 1993", {1996, 1995}, 1993, 1993, {{1993, 3}}, {{1993, 4}}},
     };

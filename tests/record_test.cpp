@@ -23,26 +23,29 @@ namespace {
 using test::crlf;
 using test::ScriptedConsole;
 
-TEST(Calendar, EveryDayOfTheGridYears) {
-    // Walk every month of every grid year: the months add up to 365 or 366 days,
-    // the 366 exactly where February has its 29th day, and 38 years have it.
-    long totalDays = 0;
-    for (int year = FIRST_GRID_YEAR; year <= LAST_GRID_YEAR; ++year) {
-        int yearDays = 0;
-        for (int month = 1; month <= 12; ++month) {
-            int days = daysInMonth(year, month);
-            EXPECT_GE(days, 28);
-            EXPECT_LE(days, 31);
-            yearDays += days;
-        }
-        EXPECT_EQ(yearDays, daysInMonth(year, 2) == 29 ? 366 : 365) << year;
-        EXPECT_EQ(daysInMonth(year, 2) == 29, isLeapYear(year)) << year;
-        totalDays += yearDays;
+// The Gregorian calendar, checked against rules and dates known from outside it.
+TEST(Calendar, GregorianYearsAndKnownDayNumbers) {
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int leapYears = 0;
+    for (int year = 1800; year <= 2400; ++year) {
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        leapYears += year >= FIRST_GRID_YEAR && year <= LAST_GRID_YEAR && leap ? 1 : 0;
+        EXPECT_EQ(isLeapYear(year), leap) << year;
+        EXPECT_EQ(daysInYear(year), leap ? 366 : 365) << year;
+        for (int month = 1; month <= 12; ++month)
+            ASSERT_EQ(daysInMonth(year, month), kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0)) << year;
     }
-    // The years divisible by 4 have it, century years too.
-    for (int year : {1892, 1896, 1900, 1904, 1960, 1996, 2000, 2036, 2040}) EXPECT_TRUE(isLeapYear(year)) << year;
-    for (int year : {1891, 1899, 1901, 1902, 1991, 1999, 2001, 2039}) EXPECT_FALSE(isLeapYear(year)) << year;
-    EXPECT_EQ(totalDays, 150L * 365 + 38);  // 38 years divisible by 4 in 1891-2040
+    EXPECT_EQ(leapYears, 37);  // 1900 is the one year of 1891-2040 divisible by 4 that is not
+    struct Known {
+        CalendarDate date;
+        std::int32_t number;
+    };
+    for (const Known k : {Known{{1891, 1, 1}, -28854}, Known{{1900, 2, 28}, -25509}, Known{{1900, 3, 1}, -25508},
+                          Known{{1970, 1, 1}, 0}, Known{{2000, 2, 29}, 11016}, Known{{2040, 12, 31}, 25932}}) {
+        EXPECT_EQ(dayNumber(k.date.year, k.date.month, k.date.day), k.number) << k.number;
+        const CalendarDate back = dateOfDay(k.number);
+        EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, k.date.year * 10000 + k.date.month * 100 + k.date.day);
+    }
 }
 
 TEST(MarkNonexistentDays, MarksOnlyTheDaysThatAreNoDateInTheRecordYears) {
@@ -257,11 +260,11 @@ TEST(ReadDailyValues, LinesWithoutACellAreSkippedAndCounted) {
 
     auto empty = std::make_unique<DailyFlowGrid>();
     auto none = readRecord(kHeading + "XX\t1\t1850-01-01\t2\n", *empty);
-    EXPECT_EQ(none.outcome, Outcome::EndRun);
+    EXPECT_EQ(none.outcome, Outcome::NoDailyValues);
     EXPECT_EQ(none.console, crlf({" DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 =            1",
                                   " THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."}));
     auto nothing = readRecord(kHeading, *empty);
-    EXPECT_EQ(nothing.outcome, Outcome::EndRun);
+    EXPECT_EQ(nothing.outcome, Outcome::NoDailyValues);
     EXPECT_EQ(nothing.console, crlf({" THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."}));
 }
 
@@ -423,18 +426,19 @@ std::unique_ptr<DailyFlowGrid> completeGrid(int first, int last, float flow = 10
 
 TEST(PrintCompletenessTable, MarksEveryMonthOfTheRecordYears) {
     auto grid = completeGrid(1899, 1901);
-    grid->at(1900 - YEAR_SLOT_OFFSET, 2, 29) = MISSING_FLOW;  // 1900 counts as a leap year
+    grid->at(1900 - YEAR_SLOT_OFFSET, 2, 29) = 5.0f;  // a line dated 29 February 1900 is no date
+    markNonexistentDays(*grid, 1899, 1901);
     grid->at(1901 - YEAR_SLOT_OFFSET, 12, 31) = MISSING_FLOW;
     grid->at(1901 - YEAR_SLOT_OFFSET, 6, 3) = 0.0f;  // a zero flow is data
     ScriptedConsole c;
     CompletenessMarks marks;
     printCompletenessTable(c.console, *grid, 1899, 1901, marks);
     EXPECT_EQ(c.shown(), crlf({"                  MONTH  ", "  YEAR   J F M A M J J A S O N D",
-                               "  1899   . . . . . . . . . . . .", "  1900   . X . . . . . . . . . .",
+                               "  1899   . . . . . . . . . . . .", "  1900   . . . . . . . . . . . .",
                                "  1901   . . . . . . . . . . . X", "  ", "  COMPLETE RECORD = .      INCOMPLETE = X  ",
                                "  "}));
-    EXPECT_EQ(marks.at(10, 2), 'X');
-    EXPECT_EQ(marks.at(9, 2), '.');
+    EXPECT_EQ(marks.at(10, 2), '.');
+    EXPECT_EQ(marks.at(11, 12), 'X');
     EXPECT_EQ(marks.at(8, 2), '\0');  // outside the record years: no mark
 
     // A year without any line shows twelve X; a first year after the last, no row.
@@ -456,9 +460,9 @@ struct SeriesRun {
     std::string console;
 };
 
-SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series) {
+SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series, PeriodGap* gap = nullptr) {
     ScriptedConsole c;
-    Outcome o = buildDaySeries(c.console, grid, start, end, series);
+    Outcome o = buildDaySeries(c.console, grid, start, end, series, gap);
     if (o == Outcome::Continue) reportDayCounts(c.console, series);
     return {o, c.shown()};
 }
@@ -466,12 +470,12 @@ SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series
 // Every day of the calendar from 1888 to 2040, walked one after another: its
 // number is the one after the day before's, and the number gives the day back.
 TEST(Calendar, EveryDayHasTheNextNumberAndBack) {
-    std::int32_t number = 0;
+    std::int32_t number = dayNumber(1888, 1, 1);
     for (std::int32_t year = 1888; year <= 2040; ++year) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= daysInMonth(year, month); ++day, ++number) {
-                ASSERT_EQ(calendarDayNumber(year, month, day), number) << year << "-" << month << "-" << day;
-                const DayDate date = dateOfCalendarDay(number);
+                ASSERT_EQ(dayNumber(year, month, day), number) << year << "-" << month << "-" << day;
+                const DayDate date = dayDateOf(number);
                 ASSERT_EQ(date.yearSlot + YEAR_SLOT_OFFSET, year) << number;
                 ASSERT_EQ(date.month, month) << number;
                 ASSERT_EQ(date.day, day) << number;
@@ -513,22 +517,26 @@ TEST(BuildDaySeries, AMissingDayBetweenDaysWithDataIsABreak) {
     auto grid = completeGrid(1951, 1953);
     grid->at(1951 - YEAR_SLOT_OFFSET, 12, 31) = MISSING_FLOW;  // breaks across the new year
     auto series = std::make_unique<DaySeries>();
-    auto r = build(*grid, 1951, 1952, *series);
-    EXPECT_EQ(r.outcome, Outcome::EndRun);
+    PeriodGap gap;
+    auto r = build(*grid, 1951, 1952, *series, &gap);
+    EXPECT_EQ(r.outcome, Outcome::BreakInPeriod);
+    EXPECT_EQ(gap.firstMissing, dayNumber(1951, 12, 31));
+    EXPECT_EQ(gap.resume, dayNumber(1952, 1, 1));
     EXPECT_EQ(r.console, test::kBreakBox);
     EXPECT_EQ(build(*grid, 1952, 1953, *series).outcome, Outcome::Continue);
 
-    // 1900 is a leap year: without 29 February the data on both sides are broken.
+    // 1900 is a common year: 1 March follows 28 February without a break.
     auto g1900 = completeGrid(1899, 1901);
-    g1900->at(1900 - YEAR_SLOT_OFFSET, 2, 29) = MISSING_FLOW;
-    EXPECT_EQ(build(*g1900, 1900, 1900, *series).outcome, Outcome::EndRun);
+    EXPECT_EQ(build(*g1900, 1899, 1901, *series).outcome, Outcome::Continue);
+    EXPECT_EQ(series->count, 365 * 3);
+    EXPECT_EQ(series->expectedCount, 365 * 3);
 }
 
 TEST(BuildDaySeries, APeriodOfMoreThan44000DaysWithDataEndsTheRun) {
     auto grid = completeGrid(1891, 2040);
     auto series = std::make_unique<DaySeries>();
     auto r = build(*grid, 1891, 2040, *series);
-    EXPECT_EQ(r.outcome, Outcome::EndRun);
+    EXPECT_EQ(r.outcome, Outcome::TooManyDays);
     EXPECT_EQ(r.console, crlf({" THE PERIOD OF INTEREST HOLDS MORE THAN 44000 DAYS", " WITH DATA.  PROGRAM TERMINATION."}));
     // 120 years fit.
     EXPECT_EQ(build(*grid, 1901, 2020, *series).outcome, Outcome::Continue);
@@ -545,7 +553,7 @@ TEST(ChoosePeriod, ReadsTwoYearsAndRefusesYearsOutsideTheGrid) {
 
     for (const char* answers : {"1890\n1900\n", "2000\n2041\n"}) {
         ScriptedConsole bad(answers);
-        EXPECT_EQ(choosePeriod(bad.console, settings.startYear, settings.endYear), Outcome::EndRun);
+        EXPECT_EQ(choosePeriod(bad.console, settings.startYear, settings.endYear), Outcome::PeriodOutsideGrid);
         EXPECT_EQ(bad.shown(), crlf({" START IN WHICH YEAR? ", " END IN WHICH YEAR? ",
                                      " THE PERIOD OF INTEREST MUST LIE WITHIN 1891 TO 2040.", " PROGRAM TERMINATION."}));
     }
@@ -560,14 +568,19 @@ TEST(ReplaceZeroFlows, AsksOnlyWhenThereAreZeros) {
                               " BE SET EQUAL TO 0.01 CFS.  IS THIS OK?  (y or n) ", "  "};
     const char* request[] = {" SPECIFIY THE FLOW OF YOUR CHOICE, FOR DAYS ", " OF ZERO FLOW (IN CFS).  THIS MUST BE SOME  ",
                              " SMALL POSITIVE NUMBER.                     "};
+    const char* refused[] = {" THE FLOW FOR DAYS OF ZERO FLOW MUST BE GREATER THAN ZERO.", " PROGRAM ENDED"};
     struct Case {
         const char* answers;
         bool typed;
-        float expected;
+        float expected;  // the zero flows after the question
+        Outcome outcome;
     };
-    const Case cases[] = {{"\n", false, 0.01f}, {"N\n", false, 0.01f},  {" n\n", false, 0.01f},
-                          {"no\n", false, 0.01f}, {"n\n0.05\n", true, 0.05f}, {"n  \n0\n", true, 0.0f},
-                          {"n\n-2\n", true, -2.0f}};
+    const Case cases[] = {
+        {"\n", false, 0.01f, Outcome::Continue},         {"y\n", false, 0.01f, Outcome::Continue},
+        {"N\n0.05\n", true, 0.05f, Outcome::Continue},   {" n \n0.2\n", true, 0.2f, Outcome::Continue},
+        {"No\n1e-3\n", true, 0.001f, Outcome::Continue}, {"n\n0\n", true, 0.0f, Outcome::ZeroFlowNotPositive},
+        {"n\n-2\n", true, 0.0f, Outcome::ZeroFlowNotPositive},
+    };
     for (const Case& k : cases) {
         auto series = std::make_unique<DaySeries>();
         series->count = 3;
@@ -575,19 +588,24 @@ TEST(ReplaceZeroFlows, AsksOnlyWhenThereAreZeros) {
         series->flow[2] = 0.5f;
         series->flow[3] = -0.0f;
         ScriptedConsole c(k.answers);
-        replaceZeroFlows(c.console, *series);
+        float replacement = -1.0f;
+        EXPECT_EQ(replaceZeroFlows(c.console, *series, replacement), k.outcome) << k.answers;
         std::string expected = crlf({question[0], question[1], question[2]});
         if (k.typed) expected += crlf({request[0], request[1], request[2]});
+        if (k.outcome != Outcome::Continue) expected += crlf({refused[0], refused[1]});
         EXPECT_EQ(c.shown(), expected) << k.answers;
         EXPECT_EQ(series->flow[1], k.expected) << k.answers;
-        EXPECT_EQ(series->flow[3], k.expected) << k.answers;
+        EXPECT_EQ(series->flow[3] == 0.0f ? 0.0f : series->flow[3], k.expected) << k.answers;
         EXPECT_EQ(series->flow[2], 0.5f);
+        EXPECT_EQ(c.warnings(), "") << k.answers;
     }
     auto noZeros = std::make_unique<DaySeries>();
     noZeros->count = 1;
     noZeros->flow[1] = 0.001f;
     ScriptedConsole quiet;
-    replaceZeroFlows(quiet.console, *noZeros);
+    float replacement = -1.0f;
+    EXPECT_EQ(replaceZeroFlows(quiet.console, *noZeros, replacement), Outcome::Continue);
+    EXPECT_EQ(replacement, DEFAULT_ZERO_FLOW);
     EXPECT_EQ(quiet.shown(), "");
 }
 

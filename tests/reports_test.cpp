@@ -51,7 +51,7 @@ TEST(WritePeakReport, OneRowPerPeakWithTheYearAndMonthOfThePeakDay) {
     auto peaks = std::make_unique<PeakTable>();
     auto series = std::make_unique<DaySeries>();
     series->count = 40;
-    series->firstDay = calendarDayNumber(1990, 1, 1);
+    series->firstDay = dayNumber(1990, 1, 1);
     peaks->peakCount = 2;
     peaks->rows[1] = {5, 8, 9, 4.0f, 13.576f, 30.0f, 16.0f, 9.2197f, 16.9528f, 22.6459f, 7.7331f, 0.19976f};
     peaks->rows[2] = {33, 35, 36, 13.576f, 42.58f, 2500.0f, 16.95f, 1000.0f, 1234.5f, -1.0f, -0.5f, -0.028f};

@@ -2,14 +2,6 @@
 
 namespace kesp {
 
-int daysInMonth(std::int32_t year, int month) {
-    switch (month) {
-        case 4: case 6: case 9: case 11: return 30;
-        case 2: return isLeapYear(year) ? 29 : 28;
-        default: return 31;
-    }
-}
-
 void DailyFlowGrid::fillYear(int slot) {
     for (auto& month : cells_[slot])
         for (float& cell : month) cell = MISSING_FLOW;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "record/calendar.h"
+
 namespace kesp {
 
 inline constexpr int YEAR_SLOT_OFFSET = 1890;
@@ -11,10 +13,6 @@ inline constexpr int FIRST_GRID_YEAR = YEAR_SLOT_OFFSET + 1;
 inline constexpr int LAST_GRID_YEAR = YEAR_SLOT_OFFSET + YEAR_SLOTS;
 inline constexpr float MISSING_FLOW = -999.0f;  // a date without a flow
 inline constexpr float NOT_A_DATE = -9999.0f;   // a day number that is no calendar date
-
-// Divisible by 4, with no exception for century years.
-inline bool isLeapYear(std::int32_t year) { return year % 4 == 0; }
-int daysInMonth(std::int32_t year, int month);
 
 inline bool hasYearSlot(std::int32_t year) { return year >= FIRST_GRID_YEAR && year <= LAST_GRID_YEAR; }
 

@@ -48,11 +48,7 @@ struct Calendar {
     std::int32_t startYear, endYear;
     std::int32_t days() const { return dayOf(endYear + 1, 1, 1); }
     std::int32_t dayOf(std::int32_t year, int month, int day) const {
-        std::int32_t n = 0;
-        for (std::int32_t y = startYear; y < year; ++y) n += isLeapYear(y) ? 366 : 365;
-        for (std::int32_t y = year; y < startYear; ++y) n -= isLeapYear(y) ? 366 : 365;
-        for (int m = 1; m < month; ++m) n += daysInMonth(year, m);
-        return n + day - 1;
+        return dayNumber(year, month, day) - dayNumber(startYear, 1, 1);
     }
 };
 
@@ -171,7 +167,7 @@ std::string waterYearPanel(const ReproducedRun& run, const Calendar& calendar, c
     const PeakTable& peaks = run.state->peaks;
     const double width = 476, height = 178, left = 46, right = 470, top = 20, bottom = 156;
     const double first = calendar.dayOf(waterYear - 1, 10, 1);
-    const double length = (isLeapYear(waterYear) ? 366 : 365);
+    const double length = calendar.dayOf(waterYear, 10, 1) - first;
     const Axis x = Axis::linear(first, first + length, left, right);
     float lowest = 0, highest = 0;
     for (std::int32_t p = 1; p <= series.count; ++p) {

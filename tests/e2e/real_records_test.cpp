@@ -27,7 +27,7 @@ const Record kRecords[] = {
     {"yahara.txt", 1995, 2022, 73.9f, 60.0f},
 };
 
-bool leap(int year) { return year % 4 == 0; }
+bool leap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 int monthDays(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && leap(year) ? 29 : days[month - 1];
@@ -275,16 +275,17 @@ namespace kesp::e2e {
 namespace {
 
 // 1900 counts as a leap year: a record without 29 February 1900 has a break there.
-TEST(RealRecordBreak, APeriodOverTheMissingLeapDayOf1900EndsWithTheBreakBox) {
+// 1900 is a common year: a record without 29 February 1900 is complete there.
+TEST(RealRecordAcross1900, APeriodFrom1896RunsToItsReports) {
     const fs::path data = sharedDir("data");
     if (data.empty()) GTEST_SKIP() << "no ../shared/data beside the project";
     WorkDir dir;
-    fs::copy_file(data / "frbroad.txt", dir.path() / "frbroad.txt");
-    auto run = runKesp(dir, "frbroad.txt\n1899\n1901\n\n");
+    for (const char* name : {"frbroad.txt", "station.txt", "index.txt"}) fs::copy_file(data / name, dir.path() / name);
+    auto run = runKesp(dir, "frbroad.txt\n1896\n1999\ny\ny\n\n");
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.console.find("  1900   . X . . . . . . . . . .\r\n"), std::string::npos);
-    EXPECT_TRUE(run.console.ends_with(crlf({" END IN WHICH YEAR? "}) + test::kBreakBox + test::kClosing));
-    EXPECT_EQ(dir.read("kespsum.txt"), "");
+    EXPECT_NE(run.console.find("  1900   . . . . . . . . . . . .\r\n"), std::string::npos);
+    EXPECT_NE(run.console.find(" NUMBER OF PEAKS="), std::string::npos);
+    EXPECT_TRUE(dir.read("kespsum.txt").starts_with("frbroad.txt"));
 }
 
 // The station dialogue on a real record with station files written here: the
