@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+#include "text/console.h"
+#include "text/diagnostic.h"
 #include "text/reading.h"
 
 namespace kesp {
@@ -277,6 +280,32 @@ TEST(TextEquals, PadsTheShorterWithBlanksAndIsCaseSensitive) {
     for (const auto& [a, b, equal] : cases) {
         EXPECT_EQ(textEquals(a, b), equal) << '"' << a << "\" vs \"" << b << '"';
         EXPECT_EQ(textEquals(b, a), equal);
+    }
+}
+
+// No is n or no in any letter case, blanks around it allowed; every other
+// answer is yes, and one that is no yes word either is warned of.
+TEST(ReadYesNo, NoIsNOrNoInAnyCaseAndAnythingElseIsYes) {
+    struct Case {
+        const char* answer;
+        bool yes;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"n", false, false},   {"N", false, false},    {"no", false, false},  {"NO", false, false},
+        {" n ", false, false}, {"  nO", false, false}, {"y", true, false},    {"Yes", true, false},
+        {"", true, false},     {"   ", true, false},   {"maybe", true, true}, {"n n", true, true},
+        {"non", true, true},   {"nein", true, true},   {"yn", true, true},
+    };
+    for (const Case& c : cases) {
+        test::ScriptedConsole console(std::string("first\n") + c.answer + "\n");
+        std::string skipped;
+        readAnswerLine(console.console, skipped, 80);
+        EXPECT_EQ(readYesNo(console.console), c.yes) << '"' << c.answer << '"';
+        const std::string shown(trimmedBlanks(c.answer));
+        EXPECT_EQ(console.warnings(),
+                  c.warned ? "kesp: warning: the console, line 2: \"" + shown + "\" is not y or n: taken as yes\n" : "")
+            << c.answer;
     }
 }
 

@@ -144,7 +144,7 @@ TEST(DefaultAntecedentRequirement, GrowsWithTheFifthRootOfTheArea) {
     for (float area : {100000.0f, 1e9f, -1.0f, 0.0f}) {
         ScriptedConsole c;
         std::int32_t requirement = -1;
-        EXPECT_EQ(defaultAntecedentRequirement(c.console, area, requirement), Outcome::EndRun) << area;
+        EXPECT_EQ(defaultAntecedentRequirement(c.console, area, requirement), Outcome::NoRequirement) << area;
         EXPECT_EQ(c.shown(), crlf({" PROBLEMS WITH CALCULATION OF THE REQUIREMENT ",
                                    " OF ANTECEDENT RECESSION. PROGRAM ENDED"}));
     }
@@ -168,7 +168,7 @@ TEST(ChooseRecessionIndex, FromTheFileOnEveryAnswerButALowerCaseN) {
 
     for (const char* answer : {"0\n", "-3\n"}) {
         ScriptedConsole bad(std::string("n\n") + answer);
-        EXPECT_EQ(chooseRecessionIndex(bad.console, settings.streamflowFileName, settings.recessionIndex), Outcome::EndRun);
+        EXPECT_EQ(chooseRecessionIndex(bad.console, settings.streamflowFileName, settings.recessionIndex), Outcome::IndexNotPositive);
         EXPECT_EQ(bad.shown(), question + crlf({" ENTER RECESSION INDEX (DAYS/LOGQ):",
                                                 " THE RECESSION INDEX MUST BE GREATER THAN ZERO.", " PROGRAM ENDED"}));
     }
@@ -201,7 +201,7 @@ using test::kRequirementQuestion;
 const std::string& kWarningBox = test::kTimeLimitBox;
 
 TEST(ChooseAntecedentRequirement, KeepsTheDefaultOnYes) {
-    for (const char* answer : {"y\n", "N\n", "\n", " n\n"}) {
+    for (const char* answer : {"y\n", "YES\n", "\n", " y \n"}) {
         RunSettings settings;
         settings.antecedentRequirement = 3;
         settings.recessionTimeLimit = computeRecessionTimeLimit(45.0f);

@@ -14,13 +14,13 @@ Outcome locateFirstRecession(Console& console, const DaySeries& series, PeakTabl
     while (s <= n && series.flag[s] != '*') ++s;
     if (s > n) {
         writeFreeForm(console.out, {"NO RECESSIONS"});
-        return Outcome::EndRun;
+        return Outcome::NoRecessions;
     }
     std::int32_t e = s + 1;
     while (e <= n && series.flag[e] == '*') ++e;
     if (e > n) {
         writeFreeForm(console.out, {"CANNOT FIND END OF THE FIRST RECESSION "});
-        return Outcome::EndRun;
+        return Outcome::NoEndOfFirstRecession;
     }
     peaks.rows[1].TA = static_cast<float>(e - 1);
     peaks.rows[1].QA = series.flow[e - 1];
@@ -38,7 +38,7 @@ Outcome locatePeaks(Console& console, const DaySeries& series, float recessionIn
         ++p;
         if (p > MAX_PEAKS) {
             writeFreeForm(console.out, {"TOO MANY PEAKS "});
-            return Outcome::EndRun;
+            return Outcome::TooManyPeaks;
         }
         // The peak is the last day of the highest flow before the next '*' day; day N
         // is never examined.

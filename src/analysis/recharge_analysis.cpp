@@ -10,9 +10,10 @@ Outcome analyseRecharge(Console& console, DaySeries& series, std::int32_t antece
                         std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks) {
     markAntecedentRecession(console, series, antecedentRequirement);
     std::int32_t firstAfter = 0;
-    if (locateFirstRecession(console, series, peaks, firstAfter) == Outcome::EndRun) return Outcome::EndRun;
-    if (locatePeaks(console, series, recessionIndex, recessionTimeLimit, firstAfter, peaks) == Outcome::EndRun)
-        return Outcome::EndRun;
+    if (const Outcome o = locateFirstRecession(console, series, peaks, firstAfter); o != Outcome::Continue) return o;
+    if (const Outcome o = locatePeaks(console, series, recessionIndex, recessionTimeLimit, firstAfter, peaks);
+        o != Outcome::Continue)
+        return o;
     computePeakRecharge(series, recessionIndex, drainageArea, peaks);
     return Outcome::Continue;
 }

@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "text/console.h"
 #include "driver/result_files.h"
@@ -15,15 +16,21 @@ namespace kesp {
 void startRun(Console& console, ResultFiles& files);
 
 // Runs the stages from the file-name question to the reports; returns when one of
-// them ends the run or all are done.
-void runStages(Console& console, ResultFiles& files, RunState& state);
+// them ends the run, with why the run has no results, or, empty, when all are done.
+std::string runStages(Console& console, ResultFiles& files, RunState& state);
+
+// Why a run that a stage ended with `outcome` has no results, in words that say
+// what to change; `gap` is the break in the period, `zeroFlow` the flow typed.
+std::string noResultsReason(Outcome outcome, const RunState& state, const PeriodGap& gap, float zeroFlow);
 
 // Closes the result files, shows the closing prompt and waits for one line.
-// Returns the exit status (0).
+// Returns 0.
 int commonEnding(Console& console, ResultFiles& files);
 
 // One whole run on the given console; returns the exit status: 0 after the common
-// ending, 2 after an input or output failure (reported on `errors`). `hooks` see
+// ending of a run that wrote its reports, 1 after the common ending of one that a
+// stage ended (why on `errors`), 2 after an input or output failure (reported on
+// `errors`). `hooks` see
 // the steps of the write phase (tests only).
 int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHooks& hooks = noFileHooks());
 

@@ -147,7 +147,8 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
     for (;;) {
         if (!source.nextLine(line, 6))
             throw InputError(InputError::Kind::NoHeading, source.name(), source.lineNumber() + 1,
-                             "no line of the file begins with \"agency\"");
+                             source.lineNumber() == 0 ? "the file is empty (0 bytes), so no line of it begins with \"agency\""
+                                                      : "no line of the file begins with \"agency\"");
         if (textEquals(line.substr(0, 6), "agency")) break;
     }
     if (!source.nextLine(line, 0))
@@ -207,7 +208,7 @@ Outcome readDailyValues(Console& console, LineSource& source, DailyFlowGrid& gri
         writeFreeForm(console.out, {"DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 = ", saturatedInt(store.skipped)});
     if (store.stored == 0) {
         writeFreeForm(console.out, {"THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."});
-        return Outcome::EndRun;
+        return Outcome::NoDailyValues;
     }
     writeFreeForm(console.out, {"FIRST YEAR IN RECORD = ", years.first});
     writeFreeForm(console.out, {" LAST YEAR IN RECORD = ", years.last});

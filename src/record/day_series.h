@@ -17,10 +17,11 @@ struct DayDate {
     std::int8_t day;        // 1 to 31
 };
 
-// The days of the program's calendar (every fourth year a leap year) numbered
-// from 1 January 1888, and back.
-std::int32_t calendarDayNumber(std::int32_t year, int month, int day);
-DayDate dateOfCalendarDay(std::int32_t number);
+inline DayDate dayDateOf(std::int32_t number) {
+    const CalendarDate date = dateOfDay(number);
+    return {static_cast<std::int16_t>(date.year - YEAR_SLOT_OFFSET), static_cast<std::int8_t>(date.month),
+            static_cast<std::int8_t>(date.day)};
+}
 
 // Days numbered 1 to count, in calendar order. Only positions 1 to count are ever
 // read; a new series leaves the others untouched, so that a run touches no more of
@@ -29,28 +30,41 @@ DayDate dateOfCalendarDay(std::int32_t number);
 struct DaySeries {
     std::int32_t count = 0;
     std::int32_t expectedCount = 0;
-    std::int32_t firstDay = 0;  // the calendar day number of position 1
+    std::int32_t firstDay = 0;  // the day number (dayNumber) of position 1
     float flow[DAY_SERIES_CAPACITY + 1];
     char flag[DAY_SERIES_CAPACITY + 1];  // '*' a day of sufficient antecedent recession, else ' '
 
     // The date of position 1 to count. The days are one unbroken stretch of the
     // calendar, so each date follows from the first.
-    DayDate date(std::int32_t position) const { return dateOfCalendarDay(firstDay + position - 1); }
+    DayDate date(std::int32_t position) const { return dayDateOf(firstDay + position - 1); }
 };
 
 // Asks for the first and last year. Ends the run when a year of a non-empty
 // period has no slot in the grid.
 Outcome choosePeriod(Console& console, std::int32_t& startYear, std::int32_t& endYear);
+// The days without data that break the period: day numbers (dayNumber) of the
+// first of them and of the day the data resume.
+struct PeriodGap {
+    std::int32_t firstMissing = 0;
+    std::int32_t resume = 0;
+};
+
 // Copies the days with data of the period into the series; ends the run when they
-// are not one unbroken stretch or do not fit the series.
+// are not one unbroken stretch (giving the first gap in `gap`) or do not fit the
+// series.
 Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
-                       DaySeries& series);
+                       DaySeries& series, PeriodGap* gap = nullptr);
 void reportDayCounts(Console& console, const DaySeries& series);
 // Whether a day of the series has a flow of exactly zero (a negative zero too).
 bool holdsZeroFlows(const DaySeries& series);
 // Every day of zero flow gets `flow`.
 void replaceZeros(DaySeries& series, float flow);
-// Asks whether days of zero flow become 0.01 cfs, or a flow typed, and replaces them.
-void replaceZeroFlows(Console& console, DaySeries& series);
+// The flow that days of zero flow get unless the user types another, cfs.
+inline constexpr float DEFAULT_ZERO_FLOW = 0.01f;
+
+// Asks whether days of zero flow become DEFAULT_ZERO_FLOW, or a flow typed, and
+// replaces them with `replacement`. Ends the run when the flow typed is not
+// greater than zero.
+Outcome replaceZeroFlows(Console& console, DaySeries& series, float& replacement);
 
 }  // namespace kesp

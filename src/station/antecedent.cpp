@@ -22,7 +22,7 @@ Outcome defaultAntecedentRequirement(Console& console, float drainageArea, std::
     }
     writeFreeForm(console.out, {"PROBLEMS WITH CALCULATION OF THE REQUIREMENT "});
     writeFreeForm(console.out, {"OF ANTECEDENT RECESSION. PROGRAM ENDED"});
-    return Outcome::EndRun;
+    return Outcome::NoRequirement;
 }
 
 std::int32_t computeRecessionTimeLimit(float recessionIndex) {

@@ -34,7 +34,7 @@ Outcome chooseRecessionIndex(Console& console, const std::string& streamflowFile
     if (!(recessionIndex > 0.0f)) {
         writeFreeForm(console.out, {"THE RECESSION INDEX MUST BE GREATER THAN ZERO."});
         writeFreeForm(console.out, {"PROGRAM ENDED"});
-        return Outcome::EndRun;
+        return Outcome::IndexNotPositive;
     }
     return Outcome::Continue;
 }

@@ -47,8 +47,8 @@ StationLine findStationLine(LineSource& source, const Layout& layout, const std:
     const std::string_view typed = trimmedBlanks(std::string_view(streamflowFileName));
     std::string hint;  // the first line that would match but for case or leading blanks
     auto notListed = [&] {
-        std::string detail = "no line after the " + std::to_string(HEADER_LINES) +
-                             " header lines names the streamflow file \"" + streamflowFileName.substr(0, 12) + "\"";
+        std::string detail = source.lineNumber() == 0 ? "the file is empty (0 bytes), so no line" : "no line after the " + std::to_string(HEADER_LINES) + " header lines";
+        detail += " names the streamflow file \"" + streamflowFileName.substr(0, 12) + "\"";
         if (!textEquals(streamflowFileName.substr(12), ""))
             detail += " (the name typed is longer than the 12 columns of a line, so it can never match)";
         detail += hint;

@@ -1,5 +1,7 @@
 #include "text/console.h"
 
+#include "text/diagnostic.h"
+
 namespace kesp {
 
 ReadResult readAnswerLine(Console& console, std::string& answer, std::size_t length, AtEndOfFile atEnd) {
@@ -11,7 +13,14 @@ ReadResult readAnswerLine(Console& console, std::string& answer, std::size_t len
 bool readYesNo(Console& console) {
     std::string answerLine;
     readAnswerLine(console, answerLine, 80);
-    return !textEquals(answerLine, "n");
+    const std::string_view answer = trimmedBlanks(answerLine);
+    std::string word(answer);
+    for (char& c : word) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (word == "n" || word == "no") return false;
+    if (!word.empty() && word != "y" && word != "yes")
+        writeWarning(console.warnings, console.in.name(), console.in.lineNumber(),
+                     quoted(answer) + " is not y or n: taken as yes");
+    return true;
 }
 
 }  // namespace kesp

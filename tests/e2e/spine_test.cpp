@@ -31,7 +31,9 @@ TEST(Spine, AFileThatDoesNotExistIsCreatedEmptyAndEndsTheRun) {
     EXPECT_EQ(r.status, 2);
     // Only the first 16 characters name the file; its trailing blank is not part of the name.
     EXPECT_EQ(r.console, kBanner + kNamePrompt + crlf({" READING FILE NAMED missing.txt and "}));
-    EXPECT_EQ(r.errors, "kesp: missing.txt and: the file does not exist (an empty file of that name is left in the "
+    EXPECT_EQ(r.errors, "kesp: warning: the console, line 1: the file name typed has 26 characters; only its first 16 "
+                        "are used: \"missing.txt and\"\n"
+                        "kesp: missing.txt and: the file does not exist (an empty file of that name is left in the "
                         "working directory; file names are case-sensitive)\n");
     EXPECT_TRUE(dir.has("missing.txt and"));
 }
@@ -43,8 +45,9 @@ TEST(Spine, ARunThatEndsEarlyKeepsTheResultFilesAsTheyWere) {
     dir.write("kesppek.txt", "old peaks\r\n");
     dir.write("kespmon.txt", "old months\n");
     auto r = runKesp(dir, "river.rdb\n1990\n1990\n\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errors, "kesp: no results: the record has no data on 1990-01-03, inside the period 1990: choose years "
+                        "that the table shows complete\n");
     const std::string& breakBox = test::kBreakBox;
     ASSERT_GE(r.console.size(), breakBox.size() + kClosing.size());
     EXPECT_EQ(r.console.substr(r.console.size() - breakBox.size() - kClosing.size()), breakBox + kClosing);
@@ -59,7 +62,7 @@ TEST(Spine, EndOfInputAtTheClosingPromptIsANormalEnd) {
     WorkDir dir;
     dir.write("river.rdb", kRecord);
     auto r = runKesp(dir, "river.rdb\n1990\n1990");  // no line for the closing prompt
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // the run ends at its break
     EXPECT_TRUE(r.console.ends_with(kClosing));
     // A fatal error leaves the summary file as it was too.
     dir.write("kespsum.txt", "kept");

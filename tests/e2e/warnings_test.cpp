@@ -128,6 +128,33 @@ const Case kCases[] = {
      "4520\"\n",
      {{"index.txt", tableFile({"other.txt       4520"})}},
      2},
+    {"a period past the end of the record",
+     {{"station.txt", kStation}, {"index.txt", kIndex}},
+     "Indian.txt\n2008\n2012\ny\ny\n\n",
+     "kesp: warning: the console, line 3: the period 2008-2012 reaches past the record, which runs from 1981-01-01 "
+     "to 2010-12-31: 2011-2012 have no data (their months show -99.99)\n",
+     {}},
+    {"an empty station file",
+     {{"station.txt", ""}, {"index.txt", kIndex}},
+     kFromFile,
+     "kesp: station.txt, line 1: end of file met while reading: the file is empty (0 bytes), so no line names the "
+     "streamflow file \"Indian.txt  \"\n",
+     {{"station.txt", tableFile({"other.txt       55.4"})}},
+     2},
+    {"a file name longer than 16 characters",
+     {{"station.txt", kStation}, {"index.txt", kIndex}},
+     "Indian.txt      and more\n1982\n1984\ny\ny\n\n",
+     "kesp: warning: the console, line 1: the file name typed has 24 characters; only its first 16 are used: "
+     "\"Indian.txt\"\n",
+     {}},
+    {"a file name that begins with a blank",
+     {{"station.txt", kStation}, {"index.txt", kIndex}},
+     " Indian.txt\n",
+     "kesp: warning: the console, line 1: the file name \" Indian.txt\" begins with a blank, which is part of the "
+     "name\nkesp:  Indian.txt: the file does not exist (an empty file of that name is left in the working "
+     "directory; file names are case-sensitive)\n",
+     {{" Indian.txt", ""}},
+     2},
 };
 
 struct Outcome {
