@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
             if (i + 1 == argc) return usage("--zero-flow needs a value");
             const auto value = kesp::parseFreeFormReal(argv[++i]);
             if (!value) return usage("--zero-flow takes a number of cfs, not \"" + std::string(argv[i]) + "\"");
+            if (!(*value > 0.0f)) return usage("--zero-flow must be greater than zero, as kesp requires");
             zeroFlow = *value;
         } else if (arg.starts_with("-") && arg != "-") {
             return usage("unknown option " + std::string(arg));

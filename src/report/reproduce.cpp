@@ -108,11 +108,34 @@ std::string analyse(RunState& s, Console& quiet) {
     settings.recessionTimeLimit = std::max(computeRecessionTimeLimit(settings.recessionIndex), settings.antecedentRequirement);
     s.peaks.peakCount = 0;
     if (analyseRecharge(quiet, s.series, settings.antecedentRequirement, settings.recessionIndex,
-                        settings.recessionTimeLimit, settings.drainageArea, s.peaks) == Outcome::EndRun)
+                        settings.recessionTimeLimit, settings.drainageArea, s.peaks) != Outcome::Continue)
         return {};
     std::ostringstream file;
     writePeakReport(file, settings, s.peaks, s.series);
     return file.str();
+}
+
+// The heading of kesppek.txt: its fixed lines, the settings and the two lines of
+// the column names.
+constexpr std::size_t kPeakHeadingLines = 13;
+
+// The first field in which two peak rows differ: its columns, its heading name
+// and both texts; empty when the rows differ only beyond the fields.
+std::string differingField(std::string_view file, std::string_view given, const std::string& record) {
+    std::size_t column = 0;
+    std::size_t index = 0;
+    for (const Descriptor& d : PEAK_ROW_LAYOUT.descriptors()) {
+        const auto width = static_cast<std::size_t>(d.width);
+        const auto cut = [&](std::string_view row) { return column < row.size() ? row.substr(column, width) : ""; };
+        const std::string_view a = cut(file), b = cut(given);
+        if (a != b)
+            return std::string(PEAK_ROW_FIELDS[index]) + " (columns " + std::to_string(column + 1) + "-" +
+                   std::to_string(column + width) + ") is " + kesp::quoted(a) + ", but " + record + " gives " +
+                   kesp::quoted(b);
+        column += width;
+        ++index;
+    }
+    return {};
 }
 
 }  // namespace
@@ -152,14 +175,14 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
         mustExist(dir / recordName, recordName, " (kesppek.txt names it)");
         std::ifstream record(dir / recordName, std::ios::binary);
         LineSource lines = LineSource::ofFile(record, recordName);
-        if (readDailyValues(quiet, lines, s.grid, s.recordYears) == Outcome::EndRun)
+        if (readDailyValues(quiet, lines, s.grid, s.recordYears) != Outcome::Continue)
             refuse(recordName + ": the file holds no daily values");
         run.recordLines = lines.lineNumber();
     }
     printCompletenessTable(quiet, s.grid, s.recordYears.first, s.recordYears.last, s.marks);
     if (!hasYearSlot(settings.startYear) || !hasYearSlot(settings.endYear) || settings.endYear < settings.startYear)
         refuse(std::string(kPeakFile) + ", line 8: a period that gives no peak file");
-    if (buildDaySeries(quiet, s.grid, settings.startYear, settings.endYear, s.series) == Outcome::EndRun)
+    if (buildDaySeries(quiet, s.grid, settings.startYear, settings.endYear, s.series) != Outcome::Continue)
         refuse(recordName + ": the record has a break within " + std::to_string(settings.startYear) + "-" +
                std::to_string(settings.endYear) + ", so it gives no peak file for that period");
     run.zeroFlows = holdsZeroFlows(s.series);
@@ -183,11 +206,25 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     std::size_t line = 0;
     while (line < given.size() && line < peakLines.size() && given[line] == peakLines[line]) ++line;
     std::string what = std::string(kPeakFile) + ", line " + std::to_string(line + 1) + ": ";
-    what += line < peakLines.size() ? kesp::quoted(peakLines[line]) : std::string("the end of the file");
-    what += " differs from what " + recordName + " gives (";
-    what += line < given.size() ? kesp::quoted(given[line]) : std::string("no more lines");
-    what += "): the peak file may be another run's, or the record may have changed";
-    if (run.zeroFlows && !zeroFlow) what += ", or the run set its zero flows to a typed value: give it with --zero-flow";
+    const std::string field = line < given.size() && line < peakLines.size() && line >= kPeakHeadingLines
+                                  ? differingField(peakLines[line], given[line], recordName)
+                                  : std::string();
+    if (!field.empty()) {
+        what += field;
+    } else {
+        what += line < peakLines.size() ? kesp::quoted(peakLines[line]) : std::string("the end of the file");
+        what += " differs from what " + recordName + " gives (";
+        what += line < given.size() ? kesp::quoted(given[line]) : std::string("no more lines");
+        what += ")";
+    }
+    if (field.starts_with("RECH")) {
+        what += ": only the recharge differs, so the drainage area in station.txt (" +
+                shortestText(settings.drainageArea) + " square miles) is likely not the run's";
+    } else {
+        what += ": the peak file may be another run's, or the record may have changed";
+        if (run.zeroFlows && !zeroFlow)
+            what += ", or the run set its zero flows to a typed value: give it with --zero-flow";
+    }
     refuse(what);
 }
 

@@ -21,8 +21,6 @@ public:
     using RunFailure::RunFailure;
 };
 
-inline constexpr float DEFAULT_ZERO_FLOW = 0.01f;  // what kesp gives days of zero flow unless told otherwise
-
 struct ReproducedRun {
     std::unique_ptr<RunState> state;  // settings, record, series, peaks, monthly recharge
     bool zeroFlows = false;           // the period had days of zero flow

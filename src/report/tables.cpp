@@ -33,19 +33,19 @@ std::string peaks(const ReproducedRun& run) {
 std::string days(const ReproducedRun& run) {
     const RunState& s = *run.state;
     const RunSettings& settings = run.settings();
-    CsvTable t({"date", "flow_cfs", "recession_day"});
+    CsvTable t({"date", "day", "flow_cfs", "recession_day"});
     std::int32_t position = 1;  // the next day of the series
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= daysInMonth(year, month); ++day) {
                 t.date(year, month, day);
                 const bool inSeries = position <= s.series.count &&
-                                      s.series.firstDay + position - 1 == calendarDayNumber(year, month, day);
+                                      s.series.firstDay + position - 1 == dayNumber(year, month, day);
                 if (inSeries) {
-                    t.real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
+                    t.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     ++position;
                 } else {
-                    t.empty().empty();  // a day without data
+                    t.empty().empty().empty();  // a day without data
                 }
                 t.endRow();
             }

@@ -7,8 +7,7 @@
 namespace kesp {
 
 void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& series) {
-    static constexpr Layout peakRow("(3I5, 2F8.2, F7.1, 3F7.3, F8.3, 2F7.3, I6, I4)");
-    FixedLayoutRows<peakRow> table(file);
+    FixedLayoutRows<PEAK_ROW_LAYOUT> table(file);
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
         const auto day = static_cast<std::int32_t>(row.TP);

@@ -110,6 +110,40 @@ void expectNoMarkers(const WorkDir& dir) {
     }
 }
 
+// kesp-days.csv numbers its days with data as kesppek.txt does, from 1 on without
+// a gap, so the peaks' days join it and give the peaks' dates.
+void expectDaysJoinPeaks(const WorkDir& dir) {
+    const auto split = [](const std::string& row) {
+        std::vector<std::string> cells(1);
+        for (char c : row) {
+            if (c == ',') cells.emplace_back(); else cells.back().push_back(c);
+        }
+        return cells;
+    };
+    const std::vector<std::string> days = lines(dir.read("kesp-days.csv"));
+    ASSERT_FALSE(days.empty());
+    EXPECT_EQ(days[0], "date,day,flow_cfs,recession_day");
+    std::vector<std::string> dateOfDay{""};
+    for (std::size_t i = 1; i < days.size(); ++i) {
+        const std::vector<std::string> cells = split(days[i]);
+        ASSERT_EQ(cells.size(), 4u) << days[i];
+        EXPECT_EQ(cells[1].empty(), cells[2].empty()) << days[i];
+        if (cells[1].empty()) continue;
+        EXPECT_EQ(cells[1], std::to_string(dateOfDay.size())) << days[i];
+        dateOfDay.push_back(cells[0]);
+    }
+    const std::vector<std::string> peaks = lines(dir.read("kesp-peaks.csv"));
+    for (std::size_t i = 1; i < peaks.size(); ++i) {
+        const std::vector<std::string> p = split(peaks[i]);
+        ASSERT_EQ(p.size(), 18u);
+        for (auto [day, date] : {std::pair{2, 1}, std::pair{3, 16}, std::pair{4, 17}}) {
+            const std::size_t n = std::stoul(p[static_cast<std::size_t>(day)]);
+            ASSERT_LT(n, dateOfDay.size()) << peaks[i];
+            EXPECT_EQ(dateOfDay[n], p[static_cast<std::size_t>(date)]) << peaks[i];
+        }
+    }
+}
+
 #ifdef KESP_HAVE_LIBXML2
 // The page is well-formed XML as well as HTML: every figure parses.
 void expectWellFormed(const std::string& page, std::size_t panels) {
@@ -177,6 +211,7 @@ TEST(KespReport, WritesEveryFileOnTheExampleAndTheRealRecords) {
         EXPECT_EQ(after, before);
         const Agreement a = expectPeaksAgree(dir);
         EXPECT_GT(a.rows, 0u);
+        expectDaysJoinPeaks(dir);
         if (std::string(run.what) == "frbroad") {
             EXPECT_GT(a.asterisks, 1000u);  // flows of 1,000 cfs and more
         }
@@ -216,8 +251,10 @@ TEST(KespReport, RefusesAPeakFileTheRecordDoesNotGive) {
         std::string answers;          // the run of kesp
         std::function<void(WorkDir&)> after;
         std::vector<std::string> arguments;
-        std::string error;            // what standard error begins with, or empty for success
+        std::string error;            // standard error, or empty for success
     };
+    const std::string kMayBe = ": the peak file may be another run's, or the record may have changed, or the run set "
+                               "its zero flows to a typed value: give it with --zero-flow\n";
     const std::string answers = base.read("answers.txt");
     const std::string typedZero = "Indian.txt\n1982\n2010\nn\n2\ny\ny\n\n";
     auto changeLine = [](WorkDir& d, std::size_t line, std::size_t column, char c) {
@@ -229,17 +266,28 @@ TEST(KespReport, RefusesAPeakFileTheRecordDoesNotGive) {
     };
     const Change changes[] = {
         {"a digit of a row", answers, [&](WorkDir& d) { changeLine(d, 20, 4, '9'); }, {},
-         "kesp-report: kesppek.txt, line 20: \""},
+         "kesp-report: kesppek.txt, line 20: TP (columns 1-5) is \"  119\", but Indian.txt gives \"  115\"" + kMayBe},
         {"another recession index", answers, [&](WorkDir& d) { changeLine(d, 9, 7, '6'); }, {},
-         "kesp-report: kesppek.txt, line 10: \""},
+         "kesp-report: kesppek.txt, line 10: \" CRITICAL TIME =    9.690880    \" differs from what Indian.txt gives "
+         "(\" CRITICAL TIME =    13.97888    \")" + kMayBe},
         {"a changed record", answers,
          [](WorkDir& d) {
              std::string record = d.read("Indian.txt");
              record.replace(record.find("1995-05-05\t") + 11, 1, "7");
              d.write("Indian.txt", record);
          },
-         {}, "kesp-report: kesppek.txt, line "},
-        {"a zero flow typed in the run", typedZero, nullptr, {}, "kesp-report: kesppek.txt, line "},
+         {}, "kesp-report: kesppek.txt, line 266: TE (columns 11-15) is \" 4877\", but Indian.txt gives \" 4872\"" + kMayBe},
+        {"a zero flow typed in the run", typedZero, nullptr, {},
+         "kesp-report: kesppek.txt, line 142: TP (columns 1-5) is \" 2420\", but Indian.txt gives \" 2423\"" + kMayBe},
+        {"another drainage area", answers,
+         [](WorkDir& d) {
+             std::string station = d.read("station.txt");
+             station.replace(station.find("    55.4"), 8, "    55.5");
+             d.write("station.txt", station);
+         },
+         {},
+         "kesp-report: kesppek.txt, line 17: RECH (columns 75-81) is \"  0.101\", but Indian.txt gives \"  0.100\": only "
+         "the recharge differs, so the drainage area in station.txt (55.5 square miles) is likely not the run's\n"},
         {"the zero flow given", typedZero, nullptr, {"--zero-flow", "2"}, ""},
         {"no peak file", answers, [](WorkDir& d) { fs::remove(d.path() / "kesppek.txt"); }, {},
          "kesp-report: kesppek.txt: the file does not exist (run kesp first)\n"},
@@ -256,10 +304,7 @@ TEST(KespReport, RefusesAPeakFileTheRecordDoesNotGive) {
             continue;
         }
         EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.errors.starts_with(c.error)) << r.errors;
-        if (std::string(c.what) == "a zero flow typed in the run") {
-            EXPECT_TRUE(r.errors.ends_with("give it with --zero-flow\n")) << r.errors;
-        }
+        EXPECT_EQ(r.errors, c.error);
         for (const char* name : kWritten) EXPECT_FALSE(dir.has(name)) << name;
     }
 }
@@ -277,6 +322,8 @@ TEST(KespReport, CommandLine) {
         {{"a", "b"}, "kesp-report: one directory at most\n"},
         {{"--zero-flow"}, "kesp-report: --zero-flow needs a value\n"},
         {{"--zero-flow", "abc"}, "kesp-report: --zero-flow takes a number of cfs, not \"abc\"\n"},
+        {{"--zero-flow", "0"}, "kesp-report: --zero-flow must be greater than zero, as kesp requires\n"},
+        {{"--zero-flow", "-1"}, "kesp-report: --zero-flow must be greater than zero, as kesp requires\n"},
     };
     for (const auto& [arguments, error] : wrong) {
         r = runReport(dir.path(), arguments);
