@@ -9,8 +9,8 @@ namespace kesp {
 namespace {
 
 constexpr std::size_t kNameLength = 16;  // the characters of the name that are used
-// The whole answer, to tell whether it is longer than the name kept.
-constexpr std::size_t kAnswerRead = LineSource::LONGEST_LINE;
+// Enough of the answer to tell whether more than blanks follow the name.
+constexpr std::size_t kAnswerRead = 256;
 
 }  // namespace
 
@@ -24,11 +24,9 @@ void askStreamflowFileName(Console& console, RunSettings& settings) {
         settings.streamflowFileName = answer.substr(0, kNameLength);
     } while (textEquals(settings.streamflowFileName, ""));
     const std::string opened = withoutTrailingBlanks(settings.streamflowFileName);
-    const std::string typed = withoutTrailingBlanks(answer);
-    if (typed.size() > kNameLength)
+    if (withoutTrailingBlanks(answer).size() > kNameLength || console.in.lastLineCut())
         writeWarning(console.warnings, console.in.name(), console.in.lineNumber(),
-                     "the file name typed has " + std::to_string(typed.size()) +
-                         " characters; only its first 16 are used: " + quoted(opened));
+                     "the file name typed is longer than 16 characters; only its first 16 are used: " + quoted(opened));
     if (opened.front() == ' ')
         writeWarning(console.warnings, console.in.name(), console.in.lineNumber(),
                      "the file name " + quoted(opened) + " begins with a blank, which is part of the name");

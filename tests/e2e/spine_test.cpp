@@ -31,8 +31,8 @@ TEST(Spine, AFileThatDoesNotExistIsCreatedEmptyAndEndsTheRun) {
     EXPECT_EQ(r.status, 2);
     // Only the first 16 characters name the file; its trailing blank is not part of the name.
     EXPECT_EQ(r.console, kBanner + kNamePrompt + crlf({" READING FILE NAMED missing.txt and "}));
-    EXPECT_EQ(r.errors, "kesp: warning: the console, line 1: the file name typed has 26 characters; only its first 16 "
-                        "are used: \"missing.txt and\"\n"
+    EXPECT_EQ(r.errors, "kesp: warning: the console, line 1: the file name typed is longer than 16 characters; only "
+                        "its first 16 are used: \"missing.txt and\"\n"
                         "kesp: missing.txt and: the file does not exist (an empty file of that name is left in the "
                         "working directory; file names are case-sensitive)\n");
     EXPECT_TRUE(dir.has("missing.txt and"));

@@ -144,8 +144,8 @@ const Case kCases[] = {
     {"a file name longer than 16 characters",
      {{"station.txt", kStation}, {"index.txt", kIndex}},
      "Indian.txt      and more\n1982\n1984\ny\ny\n\n",
-     "kesp: warning: the console, line 1: the file name typed has 24 characters; only its first 16 are used: "
-     "\"Indian.txt\"\n",
+     "kesp: warning: the console, line 1: the file name typed is longer than 16 characters; only its first 16 are "
+     "used: \"Indian.txt\"\n",
      {}},
     {"a file name that begins with a blank",
      {{"station.txt", kStation}, {"index.txt", kIndex}},
