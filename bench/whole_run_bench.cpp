@@ -26,13 +26,13 @@
 #include <sstream>
 #include <streambuf>
 
-#include "text/console_output.h"
+#include "system/console_output.h"
 #include "analysis/antecedent_flags.h"
 #include "analysis/peaks.h"
 #include "analysis/recharge.h"
-#include "driver/driver.h"
+#include "dialogue/driver.h"
 #include "record/daily_values.h"
-#include "reports/peak_report.h"
+#include "text_reports/peak_report.h"
 
 namespace fs = std::filesystem;
 
@@ -152,26 +152,14 @@ void WholeRunProcess(benchmark::State& state, bool inMemory) {
     }
 }
 
-// A console that answers nothing and shows nothing.
-struct QuietConsole {
-    DiscardOutput discard;
-    std::ostream nowhere{&discard};
-    std::istringstream none;
-    kesp::LineSource source{none, "none"};
-    kesp::Console console{source, nowhere, nowhere};
-};
-
 void ReadRecord(benchmark::State& state) {
     const Example& e = example();
     auto grid = std::make_unique<kesp::DailyFlowGrid>();
-    QuietConsole quiet;
-    kesp::Console& console = quiet.console;
     for (auto _ : state) {
         std::ifstream file(e.dir / "Indian.txt", std::ios::binary);
         kesp::LineSource lines = kesp::LineSource::ofFile(file, "Indian.txt");
-        kesp::RecordYears years;
-        kesp::readDailyValues(console, lines, *grid, years);
-        benchmark::DoNotOptimize(years);
+        const kesp::RecordReading reading = kesp::readDailyValues(lines, *grid);
+        benchmark::DoNotOptimize(reading);
     }
 }
 
@@ -180,23 +168,21 @@ struct ExampleSeries {
     std::unique_ptr<kesp::DailyFlowGrid> grid = std::make_unique<kesp::DailyFlowGrid>();
     std::unique_ptr<kesp::DaySeries> series = std::make_unique<kesp::DaySeries>();
     std::unique_ptr<kesp::PeakTable> peaks = std::make_unique<kesp::PeakTable>();
-    QuietConsole quiet;
 
     ExampleSeries() {
         std::ifstream file(example().dir / "Indian.txt", std::ios::binary);
         kesp::LineSource lines(file, "Indian.txt");
-        kesp::RecordYears years;
-        kesp::readDailyValues(quiet.console, lines, *grid, years);
-        kesp::buildDaySeries(quiet.console, *grid, 1901, 2020, *series);
+        kesp::readDailyValues(lines, *grid);
+        kesp::buildDaySeries(*grid, 1901, 2020, *series);
         for (int i = 1; i <= series->count; ++i)
             if (series->flow[i] == 0.0f) series->flow[i] = 0.01f;
     }
     // The day flags, the peaks and their recharge.
     void analyse() {
-        kesp::markAntecedentRecession(quiet.console, *series, 3);
+        kesp::markAntecedentRecession(*series, 3);
         std::int32_t firstAfter = 0;
-        kesp::locateFirstRecession(quiet.console, *series, *peaks, firstAfter);
-        kesp::locatePeaks(quiet.console, *series, 45.2f, 9, firstAfter, *peaks);
+        kesp::locateFirstRecession(*series, *peaks, firstAfter);
+        kesp::locatePeaks(*series, 45.2f, 9, firstAfter, *peaks);
         kesp::computePeakRecharge(*series, 45.2f, 55.4f, *peaks);
     }
 };

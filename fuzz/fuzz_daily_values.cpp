@@ -1,4 +1,4 @@
-// The daily-values reader and the completeness table on arbitrary files; the file
+// The daily-values reader and the completeness marks on arbitrary files; the file
 // read a block at a time (its usual lines many at once) must give what it gives
 // read line by line from a stream.
 #include <cstdint>
@@ -10,12 +10,12 @@
 
 #include "record/completeness.h"
 #include "record/daily_values.h"
+#include "text/input_error.h"
 
 namespace {
 
 struct Read {
-    std::string console, error;
-    kesp::RecordYears years;
+    std::string found, error;
     // A fresh grid each time, as a run has: every cell MISSING_FLOW.
     std::unique_ptr<kesp::DailyFlowGrid> grid{new kesp::DailyFlowGrid};
 };
@@ -23,20 +23,19 @@ struct Read {
 Read readRecord(const std::string& text, bool byBlock) {
     Read r;
     std::istringstream file(text);
-    std::ostringstream out;
-    std::istringstream none;
-    kesp::LineSource console(none, "the console");
-    kesp::Console c{console, out, out};
     kesp::LineSource lines = byBlock ? kesp::LineSource::ofFile(file, "fuzz") : kesp::LineSource(file, "fuzz");
     try {
-        if (kesp::readDailyValues(c, lines, *r.grid, r.years) == kesp::Outcome::Continue) {
-            kesp::CompletenessMarks marks;
-            kesp::printCompletenessTable(c, *r.grid, r.years.first, r.years.last, marks);
+        const kesp::RecordReading reading = kesp::readDailyValues(lines, *r.grid);
+        r.found = std::to_string(reading.years.first) + " " + std::to_string(reading.years.last) + " " +
+                  std::to_string(reading.storedLines) + " " + std::to_string(reading.skippedLines) + " " +
+                  std::to_string(reading.endingLine);
+        if (reading.end() == kesp::EndReason::None) {
+            auto marks = std::make_unique<kesp::CompletenessMarks>();
+            kesp::markCompleteness(*r.grid, reading.years.first, reading.years.last, *marks);
         }
     } catch (const kesp::InputError& e) {
         r.error = e.what();
     }
-    r.console = out.str();
     return r;
 }
 
@@ -46,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const Read byBlock = readRecord(text, true);
     const Read byLine = readRecord(text, false);
-    if (byBlock.console != byLine.console || byBlock.error != byLine.error ||
-        byBlock.years.first != byLine.years.first || byBlock.years.last != byLine.years.last)
-        std::abort();
+    if (byBlock.found != byLine.found || byBlock.error != byLine.error) std::abort();
     const kesp::DailyFlowGrid& a = *byBlock.grid;
     const kesp::DailyFlowGrid& b = *byLine.grid;
     for (int slot = 1; slot <= kesp::YEAR_SLOTS; ++slot)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "record/daily_values.h"
+#include "record/data_line_reader.h"
 #include "support/data_line_check.h"
 #include "text/reading.h"
 

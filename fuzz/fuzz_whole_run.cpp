@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "text/console_output.h"
-#include "driver/driver.h"
+#include "system/console_output.h"
+#include "dialogue/driver.h"
 
 using kesp::DiscardOutput;
 

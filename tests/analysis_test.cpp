@@ -9,13 +9,10 @@
 #include "analysis/peaks.h"
 #include "analysis/recharge.h"
 #include "station/antecedent.h"
-#include "test_support.h"
 
 namespace kesp {
 namespace {
 
-using test::crlf;
-using test::ScriptedConsole;
 
 // A series of the given flows on consecutive days from 1 January 1990.
 std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
@@ -30,9 +27,7 @@ std::string flagsOf(const std::vector<float>& flows, int requirement) {
     auto series = seriesOf(flows);
     // Flags left from before are no flags: every day is marked anew.
     for (std::size_t i = 1; i <= flows.size(); ++i) series->flag[i] = '*';
-    ScriptedConsole c;
-    markAntecedentRecession(c.console, *series, requirement);
-    EXPECT_EQ(c.shown(), crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"}));
+    markAntecedentRecession(*series, requirement);
     return std::string(series->flag + 1, series->flag + 1 + series->count);
 }
 
@@ -48,40 +43,32 @@ TEST(MarkAntecedentRecession, ADayNeedsRequirementChangesWithoutARise) {
 }
 
 struct PeakRun {
-    Outcome outcome;
-    std::string console;
+    EndReason end;
     std::unique_ptr<PeakTable> peaks;
 };
 
 PeakRun locate(const std::vector<float>& flows, int requirement, int timeLimit, float index = 40.0f) {
     auto series = seriesOf(flows);
-    ScriptedConsole flags;
-    markAntecedentRecession(flags.console, *series, requirement);
-    PeakRun run{Outcome::Continue, "", std::make_unique<PeakTable>()};
-    ScriptedConsole c;
+    markAntecedentRecession(*series, requirement);
+    PeakRun run{EndReason::None, std::make_unique<PeakTable>()};
     std::int32_t firstAfter = 0;
-    run.outcome = locateFirstRecession(c.console, *series, *run.peaks, firstAfter);
-    if (run.outcome == Outcome::Continue)
-        run.outcome = locatePeaks(c.console, *series, index, timeLimit, firstAfter, *run.peaks);
-    run.console = c.shown();
+    run.end = locateFirstRecession(*series, *run.peaks, firstAfter);
+    if (run.end == EndReason::None) run.end = locatePeaks(*series, index, timeLimit, firstAfter, *run.peaks);
     return run;
 }
 
 TEST(LocatePeaks, TheThreeEndings) {
     auto rising = locate({1, 2, 3, 4, 5, 6}, 1, 3);
-    EXPECT_EQ(rising.outcome, Outcome::NoRecessions);
-    EXPECT_EQ(rising.console, crlf({"  LOCATING FIRST RECESSION PERIOD", " NO RECESSIONS"}));
+    EXPECT_EQ(rising.end, EndReason::NoRecessions);
     auto falling = locate({1, 5, 4, 3, 2, 1}, 1, 3);
-    EXPECT_EQ(falling.outcome, Outcome::NoEndOfFirstRecession);
-    EXPECT_EQ(falling.console, crlf({"  LOCATING FIRST RECESSION PERIOD", " CANNOT FIND END OF THE FIRST RECESSION "}));
-    EXPECT_EQ(locate({}, 1, 3).console, crlf({"  LOCATING FIRST RECESSION PERIOD", " NO RECESSIONS"}));
+    EXPECT_EQ(falling.end, EndReason::NoEndOfFirstRecession);
+    EXPECT_EQ(locate({}, 1, 3).end, EndReason::NoRecessions);
 }
 
 TEST(LocatePeaks, TheLaterOfTwoEqualFlowsIsThePeakAndTheRecessionIsCut) {
     auto run = locate({9, 8, 7, 12, 12, 11, 10, 9, 8, 7, 8, 9}, 2, 3);
-    ASSERT_EQ(run.outcome, Outcome::Continue);
-    EXPECT_EQ(run.console, crlf({"  LOCATING FIRST RECESSION PERIOD", "  LOCATING PEAKS + REMAINING RECESSION PERIODS ",
-                                 " NUMBER OF PEAKS=           1"}));
+    ASSERT_EQ(run.end, EndReason::None);
+    EXPECT_EQ(run.peaks->peakCount, 1);
     const PeakRow& row = run.peaks->rows[1];
     EXPECT_EQ(row.TA, 3.0f);
     EXPECT_EQ(row.QA, 7.0f);
@@ -119,14 +106,12 @@ TEST(LocatePeaks, AtMost5999PeaksAreCounted) {
     std::vector<float> alternating;
     for (int i = 0; i < 12003; ++i) alternating.push_back(i % 2 == 0 ? 10.0f : 5.0f);
     auto counted = locate(alternating, 1, 1);
-    ASSERT_EQ(counted.outcome, Outcome::Continue);
+    ASSERT_EQ(counted.end, EndReason::None);
     EXPECT_EQ(counted.peaks->peakCount, 5999);
     EXPECT_EQ(counted.peaks->rows[5999].TP, 11999.0f);
     alternating.push_back(10.0f);
     auto tooMany = locate(alternating, 1, 1);
-    EXPECT_EQ(tooMany.outcome, Outcome::TooManyPeaks);
-    EXPECT_EQ(tooMany.console, crlf({"  LOCATING FIRST RECESSION PERIOD", "  LOCATING PEAKS + REMAINING RECESSION PERIODS ",
-                                     " TOO MANY PEAKS "}));
+    EXPECT_EQ(tooMany.end, EndReason::TooManyPeaks);
 }
 
 TEST(ComputePeakRecharge, TheWorkedExampleInEveryColumn) {
@@ -134,11 +119,9 @@ TEST(ComputePeakRecharge, TheWorkedExampleInEveryColumn) {
                                       30, 29, 28, 40, 38, 36, 35, 34, 36, 35, 34};
     const float k = 40.0f;
     const float area = 50.0f;
-    ScriptedConsole c;
-    std::int32_t requirement = 0;
-    ASSERT_EQ(defaultAntecedentRequirement(c.console, area, requirement), Outcome::Continue);
+    const std::int32_t requirement = defaultAntecedentRequirement(area).value_or(0);
     ASSERT_EQ(requirement, 3);
-    ASSERT_EQ(computeRecessionTimeLimit(k), 8);
+    ASSERT_EQ(recessionTimeLimit(k, requirement).days, 8);
     auto run = locate(flows, requirement, 8, k);
     ASSERT_EQ(run.peaks->peakCount, 3);
     auto series = seriesOf(flows);

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "text/console.h"
+#include "dialogue/console.h"
 #include "text/diagnostic.h"
 #include "text/reading.h"
 

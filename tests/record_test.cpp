@@ -14,7 +14,7 @@
 #include "record/daily_flow_grid.h"
 #include "record/daily_values.h"
 #include "record/day_series.h"
-#include "driver/run_settings.h"
+#include "analysis/run_settings.h"
 #include "test_support.h"
 
 namespace kesp {
@@ -69,43 +69,40 @@ TEST(MarkNonexistentDays, MarksOnlyTheDaysThatAreNoDateInTheRecordYears) {
     EXPECT_EQ(grid->at(1995 - YEAR_SLOT_OFFSET, 2, 30), MISSING_FLOW);
 }
 
-struct ReadOutcome {
-    Outcome outcome;
-    std::string console;
-    RecordYears years;
-};
-
-ReadOutcome readRecord(const std::string& file, DailyFlowGrid& grid) {
-    ScriptedConsole c;
+RecordReading readRecord(const std::string& file, DailyFlowGrid& grid) {
     std::istringstream in(file);
     LineSource source(in, "river.rdb");
-    RecordYears years;
-    Outcome outcome = readDailyValues(c.console, source, grid, years);
-    return {outcome, c.shown(), years};
+    return readDailyValues(source, grid);
+}
+
+// What a reading found, as one text to compare.
+std::string found(const RecordReading& r) {
+    return "years " + std::to_string(r.years.first) + "-" + std::to_string(r.years.last) + ", stored " +
+           std::to_string(r.storedLines) + ", skipped " + std::to_string(r.skippedLines) + ", ended at " +
+           std::to_string(r.endingLine);
 }
 
 const std::string kHeading = "# comment\nagency_cd\tsite_no\tdatetime\tflow\tcd\n5s\t15s\t20d\t14n\t10s\n";
 
 // A record read from a file, whose usual lines are taken many at a time from its
 // block, against the same record read line by line from a stream: the same grid,
-// console, years and input error, at the same line.
+// findings and input error, at the same line.
 TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
     struct Read {
-        std::string console, error;
-        RecordYears years;
+        std::string found, error;
+        RecordReading reading;
         std::unique_ptr<DailyFlowGrid> grid = std::make_unique<DailyFlowGrid>();
     };
     const auto read = [](const std::string& file, bool byBlock) {
         Read r;
-        ScriptedConsole c;
         std::istringstream in(file);
         LineSource source = byBlock ? LineSource::ofFile(in, "river.rdb") : LineSource(in, "river.rdb");
         try {
-            readDailyValues(c.console, source, *r.grid, r.years);
+            r.reading = readDailyValues(source, *r.grid);
         } catch (const InputError& e) {
             r.error = e.what();
         }
-        r.console = c.shown();
+        r.found = found(r.reading);
         return r;
     };
     // Lines of every kind the block reader takes or leaves, many of each, so that
@@ -144,11 +141,9 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
         std::string whole = file + "XX\t0042\t2040-01-01\t1\nXX\t0042\t2040-01-02" + last;
         for (int d = 10; d <= 28; ++d) whole += "XX\t0042\t2040-01-" + std::to_string(d) + "\t1\n";
         const Read byLine = read(whole, false), byBlock = read(whole, true);
-        EXPECT_TRUE(byLine.console.find("FILE LINE") != std::string::npos || !byLine.error.empty()) << last;
-        EXPECT_EQ(byBlock.console, byLine.console) << last;
+        EXPECT_TRUE(byLine.reading.endingLine > 0 || !byLine.error.empty()) << last;
+        EXPECT_EQ(byBlock.found, byLine.found) << last;
         EXPECT_EQ(byBlock.error, byLine.error) << last;
-        EXPECT_EQ(byBlock.years.first, byLine.years.first);
-        EXPECT_EQ(byBlock.years.last, byLine.years.last);
         const DailyFlowGrid& a = *byBlock.grid;
         const DailyFlowGrid& b = *byLine.grid;
         for (int slot = 1; slot <= YEAR_SLOTS; ++slot)
@@ -172,8 +167,8 @@ TEST(ReadDailyValues, StoresEachLineInTheCellOfItsDate) {
                             "XX\t042\t1991-10-07\t9\n"                 // the later of two lines counts
                             "XX\t042\t1992-02-30\t4\n",                // overwritten by NOT_A_DATE
                         *grid);
-    EXPECT_EQ(r.outcome, Outcome::Continue);
-    EXPECT_EQ(r.console, crlf({" FIRST YEAR IN RECORD =         1991", "  LAST YEAR IN RECORD =         1992"}));
+    EXPECT_EQ(r.end(), EndReason::None);
+    EXPECT_EQ(found(r), "years 1991-1992, stored 9, skipped 0, ended at 0");
     const int s = 1991 - YEAR_SLOT_OFFSET;
     EXPECT_EQ(grid->at(s, 10, 1), 123.0f);
     EXPECT_EQ(grid->at(s, 10, 2), 45.5f);
@@ -223,7 +218,7 @@ TEST(ReadDailyValues, OnlyTheFirst180CharactersOfALineCount) {
     // The flow begins at character 176 and is cut after its fifth character.
     std::string cutLine = "XX\t1" + pad + "\t1950-01-02\t123456789\n";
     ASSERT_GT(cutLine.size(), 180u);
-    auto r = readRecord(kHeading + "XX\t1\t1950-01-01\t1\n" + cutLine, *grid);
+    EXPECT_EQ(readRecord(kHeading + "XX\t1\t1950-01-01\t1\n" + cutLine, *grid).storedLines, 2);
     size_t flowStart = cutLine.find("123456789");
     std::string kept = cutLine.substr(flowStart, 180 - flowStart);
     EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 2), std::stof(kept));
@@ -233,13 +228,11 @@ TEST(ReadDailyValues, ABlankOrShortLineEndsTheRecord) {
     auto grid = std::make_unique<DailyFlowGrid>();
     // Only blank lines after the record: no warning.
     auto quiet = readRecord(kHeading + "XX\t1\t1950-01-01\t1\n\n  \t \n", *grid);
-    EXPECT_EQ(quiet.console, crlf({" FIRST YEAR IN RECORD =         1950", "  LAST YEAR IN RECORD =         1950"}));
+    EXPECT_EQ(found(quiet), "years 1950-1950, stored 1, skipped 0, ended at 0");
     // A short line with data after it: the rest is ignored, with a warning naming the line.
     auto grid2 = std::make_unique<DailyFlowGrid>();
     auto warned = readRecord(kHeading + "XX\t1\t1950-01-01\t1\nXX\t1\t1950-01\nXX\t1\t1951-01-01\t1\n", *grid2);
-    EXPECT_EQ(warned.console, crlf({" THE RECORD ENDS AT A BLANK OR SHORT LINE, FILE LINE           5",
-                                    " LATER LINES OF THE FILE ARE IGNORED.",
-                                    " FIRST YEAR IN RECORD =         1950", "  LAST YEAR IN RECORD =         1950"}));
+    EXPECT_EQ(found(warned), "years 1950-1950, stored 1, skipped 0, ended at 5");
     EXPECT_EQ(grid2->at(1951 - YEAR_SLOT_OFFSET, 1, 1), MISSING_FLOW);
 }
 
@@ -254,18 +247,16 @@ TEST(ReadDailyValues, LinesWithoutACellAreSkippedAndCounted) {
                             "XX\t1\t1950,,05\t3\n"     // an empty month
                             "XX\t1\t2041-01-01\t4\n",
                         *grid);
-    EXPECT_EQ(r.console, crlf({" DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 =            6",
-                               " FIRST YEAR IN RECORD =         1950", "  LAST YEAR IN RECORD =         1950"}));
+    EXPECT_EQ(found(r), "years 1950-1950, stored 1, skipped 6, ended at 0");
     EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 1), 2.0f);
 
     auto empty = std::make_unique<DailyFlowGrid>();
     auto none = readRecord(kHeading + "XX\t1\t1850-01-01\t2\n", *empty);
-    EXPECT_EQ(none.outcome, Outcome::NoDailyValues);
-    EXPECT_EQ(none.console, crlf({" DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 =            1",
-                                  " THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."}));
+    EXPECT_EQ(none.end(), EndReason::NoDailyValues);
+    EXPECT_EQ(found(none), "years 0-0, stored 0, skipped 1, ended at 0");
     auto nothing = readRecord(kHeading, *empty);
-    EXPECT_EQ(nothing.outcome, Outcome::NoDailyValues);
-    EXPECT_EQ(nothing.console, crlf({" THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."}));
+    EXPECT_EQ(nothing.end(), EndReason::NoDailyValues);
+    EXPECT_EQ(found(nothing), "years 0-0, stored 0, skipped 0, ended at 0");
 }
 
 TEST(ReadDailyValues, ANumberThatIsNotOneIsFatalWithItsLineNumber) {
@@ -292,7 +283,7 @@ TEST(ReadDailyValues, CrLfAndLfFilesReadAlike) {
     auto b = std::make_unique<DailyFlowGrid>();
     auto ra = readRecord(lf, *a);
     auto rb = readRecord(crlfFile, *b);
-    EXPECT_EQ(ra.console, rb.console);
+    EXPECT_EQ(found(ra), found(rb));
     EXPECT_EQ(a->at(60, 1, 1), 2.5f);
     EXPECT_EQ(b->at(60, 1, 1), 2.5f);
     EXPECT_EQ(b->at(60, 1, 2), MISSING_FLOW);
@@ -424,47 +415,50 @@ std::unique_ptr<DailyFlowGrid> completeGrid(int first, int last, float flow = 10
     return grid;
 }
 
-TEST(PrintCompletenessTable, MarksEveryMonthOfTheRecordYears) {
+// The marks of every month of the record years: a month is complete when each of
+// its dates has a flow (a zero flow is data); 29 February 1900 is no date.
+TEST(MarkCompleteness, MarksEveryMonthOfTheRecordYears) {
     auto grid = completeGrid(1899, 1901);
     grid->at(1900 - YEAR_SLOT_OFFSET, 2, 29) = 5.0f;  // a line dated 29 February 1900 is no date
     markNonexistentDays(*grid, 1899, 1901);
     grid->at(1901 - YEAR_SLOT_OFFSET, 12, 31) = MISSING_FLOW;
-    grid->at(1901 - YEAR_SLOT_OFFSET, 6, 3) = 0.0f;  // a zero flow is data
-    ScriptedConsole c;
+    grid->at(1901 - YEAR_SLOT_OFFSET, 6, 3) = 0.0f;
+    const auto marked = [](const CompletenessMarks& marks, int first, int last) {
+        std::string text;
+        for (int year = first; year <= last; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                const char m = marks.at(year - YEAR_SLOT_OFFSET, month);
+                text += m == '\0' ? '-' : m;
+            }
+            text += ' ';
+        }
+        return text;
+    };
     CompletenessMarks marks;
-    printCompletenessTable(c.console, *grid, 1899, 1901, marks);
-    EXPECT_EQ(c.shown(), crlf({"                  MONTH  ", "  YEAR   J F M A M J J A S O N D",
-                               "  1899   . . . . . . . . . . . .", "  1900   . . . . . . . . . . . .",
-                               "  1901   . . . . . . . . . . . X", "  ", "  COMPLETE RECORD = .      INCOMPLETE = X  ",
-                               "  "}));
-    EXPECT_EQ(marks.at(10, 2), '.');
-    EXPECT_EQ(marks.at(11, 12), 'X');
-    EXPECT_EQ(marks.at(8, 2), '\0');  // outside the record years: no mark
+    markCompleteness(*grid, 1899, 1901, marks);
+    EXPECT_EQ(marked(marks, 1898, 1902), "------------ ............ ............ ...........X ------------ ");
 
-    // A year without any line shows twelve X; a first year after the last, no row.
+    // A year without any line is twelve X; a first year after the last marks nothing.
     auto gap = completeGrid(1991, 1993);
     for (int m = 1; m <= 12; ++m)
         for (int d = 1; d <= daysInMonth(1992, m); ++d) gap->at(1992 - YEAR_SLOT_OFFSET, m, d) = MISSING_FLOW;
-    ScriptedConsole c2;
     CompletenessMarks marks2;
-    printCompletenessTable(c2.console, *gap, 1991, 1993, marks2);
-    EXPECT_NE(c2.shown().find("  1992   X X X X X X X X X X X X\r\n"), std::string::npos);
-    ScriptedConsole c3;
+    markCompleteness(*gap, 1991, 1993, marks2);
+    EXPECT_EQ(marked(marks2, 1991, 1993), "............ XXXXXXXXXXXX ............ ");
     CompletenessMarks marks3;
-    printCompletenessTable(c3.console, *gap, 1993, 1991, marks3);
-    EXPECT_EQ(c3.shown().find("199"), std::string::npos);
+    markCompleteness(*gap, 1993, 1991, marks3);
+    EXPECT_EQ(marked(marks3, 1991, 1993), "------------ ------------ ------------ ");
 }
 
 struct SeriesRun {
-    Outcome outcome;
-    std::string console;
+    EndReason end;
+    std::int32_t count, expected;
 };
 
 SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series, PeriodGap* gap = nullptr) {
-    ScriptedConsole c;
-    Outcome o = buildDaySeries(c.console, grid, start, end, series, gap);
-    if (o == Outcome::Continue) reportDayCounts(c.console, series);
-    return {o, c.shown()};
+    const SeriesBuild b = buildDaySeries(grid, start, end, series);
+    if (gap != nullptr) *gap = b.gap;
+    return {b.end, series.count, series.expectedCount};
 }
 
 // Every day of the calendar from 1888 to 2040, walked one after another: its
@@ -489,8 +483,8 @@ TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     auto series = std::make_unique<DaySeries>();
     series->flow[367] = MISSING_FLOW;  // a position above the count keeps what it holds
     auto r = build(*grid, 1952, 1952, *series);
-    EXPECT_EQ(r.console, crlf({" NUMBER OF DAYS (WITH DATA) COUNTED =                     366",
-                               " NUMBER OF DAYS THAT SHOULD BE IN THIS INTERVAL =         366", "  "}));
+    EXPECT_EQ(r.end, EndReason::None);
+    EXPECT_EQ(r.expected, 366);
     EXPECT_EQ(series->count, 366);
     EXPECT_EQ(series->date(1).yearSlot, 1952 - YEAR_SLOT_OFFSET);
     EXPECT_EQ(series->date(60).yearSlot, 1952 - YEAR_SLOT_OFFSET);
@@ -504,7 +498,7 @@ TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     EXPECT_EQ(series->count, 365);
     // Missing days before the first and after the last day with data are no break.
     r = build(*grid, 1950, 1955, *series);
-    EXPECT_EQ(r.outcome, Outcome::Continue);
+    EXPECT_EQ(r.end, EndReason::None);
     EXPECT_EQ(series->count, 365 + 366 + 365);
     EXPECT_EQ(series->expectedCount, 365 + 365 + 366 + 365 + 365 + 365);
     // A period ending before it starts is empty.
@@ -519,15 +513,21 @@ TEST(BuildDaySeries, AMissingDayBetweenDaysWithDataIsABreak) {
     auto series = std::make_unique<DaySeries>();
     PeriodGap gap;
     auto r = build(*grid, 1951, 1952, *series, &gap);
-    EXPECT_EQ(r.outcome, Outcome::BreakInPeriod);
+    EXPECT_EQ(r.end, EndReason::BreakInPeriod);
     EXPECT_EQ(gap.firstMissing, dayNumber(1951, 12, 31));
     EXPECT_EQ(gap.resume, dayNumber(1952, 1, 1));
-    EXPECT_EQ(r.console, test::kBreakBox);
-    EXPECT_EQ(build(*grid, 1952, 1953, *series).outcome, Outcome::Continue);
+    // A gap of several days, met after a stretch of data that began late.
+    auto late = completeGrid(1960, 1960);
+    for (int d = 1; d <= 10; ++d) late->at(1960 - YEAR_SLOT_OFFSET, 1, d) = MISSING_FLOW;
+    for (int d = 3; d <= 11; ++d) late->at(1960 - YEAR_SLOT_OFFSET, 2, d) = MISSING_FLOW;
+    EXPECT_EQ(build(*late, 1960, 1960, *series, &gap).end, EndReason::BreakInPeriod);
+    EXPECT_EQ(gap.firstMissing, dayNumber(1960, 2, 3));
+    EXPECT_EQ(gap.resume, dayNumber(1960, 2, 12));
+    EXPECT_EQ(build(*grid, 1952, 1953, *series).end, EndReason::None);
 
     // 1900 is a common year: 1 March follows 28 February without a break.
     auto g1900 = completeGrid(1899, 1901);
-    EXPECT_EQ(build(*g1900, 1899, 1901, *series).outcome, Outcome::Continue);
+    EXPECT_EQ(build(*g1900, 1899, 1901, *series).end, EndReason::None);
     EXPECT_EQ(series->count, 365 * 3);
     EXPECT_EQ(series->expectedCount, 365 * 3);
 }
@@ -536,77 +536,33 @@ TEST(BuildDaySeries, APeriodOfMoreThan44000DaysWithDataEndsTheRun) {
     auto grid = completeGrid(1891, 2040);
     auto series = std::make_unique<DaySeries>();
     auto r = build(*grid, 1891, 2040, *series);
-    EXPECT_EQ(r.outcome, Outcome::TooManyDays);
-    EXPECT_EQ(r.console, crlf({" THE PERIOD OF INTEREST HOLDS MORE THAN 44000 DAYS", " WITH DATA.  PROGRAM TERMINATION."}));
+    EXPECT_EQ(r.end, EndReason::TooManyDays);
+    EXPECT_EQ(r.count, DAY_SERIES_CAPACITY);
     // 120 years fit.
-    EXPECT_EQ(build(*grid, 1901, 2020, *series).outcome, Outcome::Continue);
+    EXPECT_EQ(build(*grid, 1901, 2020, *series).end, EndReason::None);
     EXPECT_EQ(series->count, 120 * 365 + 30);
 }
 
-TEST(ChoosePeriod, ReadsTwoYearsAndRefusesYearsOutsideTheGrid) {
-    RunSettings settings;
-    ScriptedConsole c("1951\n\n1960 1970\n");
-    EXPECT_EQ(choosePeriod(c.console, settings.startYear, settings.endYear), Outcome::Continue);
-    EXPECT_EQ(settings.startYear, 1951);
-    EXPECT_EQ(settings.endYear, 1960);
-    EXPECT_EQ(c.shown(), crlf({" START IN WHICH YEAR? ", " END IN WHICH YEAR? "}));
-
-    for (const char* answers : {"1890\n1900\n", "2000\n2041\n"}) {
-        ScriptedConsole bad(answers);
-        EXPECT_EQ(choosePeriod(bad.console, settings.startYear, settings.endYear), Outcome::PeriodOutsideGrid);
-        EXPECT_EQ(bad.shown(), crlf({" START IN WHICH YEAR? ", " END IN WHICH YEAR? ",
-                                     " THE PERIOD OF INTEREST MUST LIE WITHIN 1891 TO 2040.", " PROGRAM TERMINATION."}));
-    }
-    ScriptedConsole reversed("3000\n1000\n");
-    EXPECT_EQ(choosePeriod(reversed.console, settings.startYear, settings.endYear), Outcome::Continue);
-    ScriptedConsole letters("19x0\n");
-    EXPECT_THROW(choosePeriod(letters.console, settings.startYear, settings.endYear), InputError);
+TEST(PeriodInGrid, BothYearsWithin1891To2040OrAnEmptyPeriod) {
+    const std::tuple<int, int, bool> cases[] = {{1891, 2040, true},  {1951, 1960, true},  {1890, 1900, false},
+                                                {2000, 2041, false}, {3000, 1000, true},  {1891, 1891, true},
+                                                {2040, 2040, true},  {-5, 1950, false}, {1950, 1890, true}};
+    for (const auto& [start, end, inGrid] : cases) EXPECT_EQ(periodInGrid(start, end), inGrid) << start << "-" << end;
 }
 
-TEST(ReplaceZeroFlows, AsksOnlyWhenThereAreZeros) {
-    const char* question[] = {" THE STREAMFLOW RECORD INCLUDES ZEROS.  THESE WILL",
-                              " BE SET EQUAL TO 0.01 CFS.  IS THIS OK?  (y or n) ", "  "};
-    const char* request[] = {" SPECIFIY THE FLOW OF YOUR CHOICE, FOR DAYS ", " OF ZERO FLOW (IN CFS).  THIS MUST BE SOME  ",
-                             " SMALL POSITIVE NUMBER.                     "};
-    const char* refused[] = {" THE FLOW FOR DAYS OF ZERO FLOW MUST BE GREATER THAN ZERO.", " PROGRAM ENDED"};
-    struct Case {
-        const char* answers;
-        bool typed;
-        float expected;  // the zero flows after the question
-        Outcome outcome;
-    };
-    const Case cases[] = {
-        {"\n", false, 0.01f, Outcome::Continue},         {"y\n", false, 0.01f, Outcome::Continue},
-        {"N\n0.05\n", true, 0.05f, Outcome::Continue},   {" n \n0.2\n", true, 0.2f, Outcome::Continue},
-        {"No\n1e-3\n", true, 0.001f, Outcome::Continue}, {"n\n0\n", true, 0.0f, Outcome::ZeroFlowNotPositive},
-        {"n\n-2\n", true, 0.0f, Outcome::ZeroFlowNotPositive},
-    };
-    for (const Case& k : cases) {
-        auto series = std::make_unique<DaySeries>();
-        series->count = 3;
-        series->flow[1] = 0.0f;
-        series->flow[2] = 0.5f;
-        series->flow[3] = -0.0f;
-        ScriptedConsole c(k.answers);
-        float replacement = -1.0f;
-        EXPECT_EQ(replaceZeroFlows(c.console, *series, replacement), k.outcome) << k.answers;
-        std::string expected = crlf({question[0], question[1], question[2]});
-        if (k.typed) expected += crlf({request[0], request[1], request[2]});
-        if (k.outcome != Outcome::Continue) expected += crlf({refused[0], refused[1]});
-        EXPECT_EQ(c.shown(), expected) << k.answers;
-        EXPECT_EQ(series->flow[1], k.expected) << k.answers;
-        EXPECT_EQ(series->flow[3] == 0.0f ? 0.0f : series->flow[3], k.expected) << k.answers;
-        EXPECT_EQ(series->flow[2], 0.5f);
-        EXPECT_EQ(c.warnings(), "") << k.answers;
-    }
-    auto noZeros = std::make_unique<DaySeries>();
-    noZeros->count = 1;
-    noZeros->flow[1] = 0.001f;
-    ScriptedConsole quiet;
-    float replacement = -1.0f;
-    EXPECT_EQ(replaceZeroFlows(quiet.console, *noZeros, replacement), Outcome::Continue);
-    EXPECT_EQ(replacement, DEFAULT_ZERO_FLOW);
-    EXPECT_EQ(quiet.shown(), "");
+TEST(ReplaceZeros, EveryZeroFlowAndOnlyThose) {
+    auto series = std::make_unique<DaySeries>();
+    series->count = 4;
+    const float flows[] = {0.0f, 0.5f, -0.0f, 1e-30f};
+    std::copy(std::begin(flows), std::end(flows), series->flow + 1);
+    series->flow[5] = 0.0f;  // beyond the count
+    EXPECT_TRUE(holdsZeroFlows(*series));
+    replaceZeros(*series, 0.25f);
+    EXPECT_FALSE(holdsZeroFlows(*series));
+    const float after[] = {0.25f, 0.5f, 0.25f, 1e-30f, 0.0f};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(series->flow[i + 1], after[i]) << i;
+    for (float f : {0.0f, -0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) EXPECT_FALSE(isUsableZeroFlow(f));
+    EXPECT_TRUE(isUsableZeroFlow(std::numeric_limits<float>::denorm_min()));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis/monthly_recharge.h"
-#include "report/csv.h"
-#include "report/svg.h"
+#include "text/csv.h"
+#include "figures/svg.h"
 
 namespace kesp {
 namespace {
@@ -13,7 +13,7 @@ TEST(CsvTable, FieldsAsRfc4180HasThem) {
     t.text("plain").real(1234.5f).date(1901, 1, 2).endRow();
     t.text("a, comma").real(0.1f).date(2040, 12, 31).endRow();
     t.text("a \"quote\"").real(-0.0f).empty().endRow();
-    t.text("two\nlines").incompleteOr(INCOMPLETE_MONTH_VALUE).incompleteOr(-99.98f).endRow();
+    t.text("two\nlines").realUnless(INCOMPLETE_MONTH_VALUE, INCOMPLETE_MONTH_VALUE).realUnless(-99.98f, INCOMPLETE_MONTH_VALUE).endRow();
     t.integer(-7).real(std::numeric_limits<float>::infinity()).yesNo(true).endRow();
     EXPECT_EQ(t.content(),
               "name,flow_cfs,date\r\n"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "reports/peak_report.h"
-#include "reports/period_reports.h"
-#include "reports/summary_report.h"
-#include "reports/water_year_report.h"
+#include "text_reports/peak_report.h"
+#include "text_reports/period_reports.h"
+#include "text_reports/summary_report.h"
+#include "text_reports/water_year_report.h"
 #include "expected_texts.h"
 #include "test_support.h"
 
@@ -14,7 +14,6 @@ namespace kesp {
 namespace {
 
 using test::crlf;
-using test::ScriptedConsole;
 
 ReportSettings settingsFor(const char* name, int start, int end) {
     ReportSettings s;
@@ -72,19 +71,14 @@ TEST(WriteSummaryReport, CompleteAndIncompleteLines) {
     s.recessionIndex = 45.2f;
 
     series->count = series->expectedCount = 3653;
-    ScriptedConsole complete;
     std::ostringstream sum;
-    writeSummaryReport(complete.console, sum, s, *series, *peaks);
+    writeSummaryReport(sum, s, *series, *peaks);
     EXPECT_EQ(sum.str(), crlf({"Indian.txt    55.40  1951-1960     3         57      45.2     12.345"}));
-    EXPECT_EQ(complete.shown(), crlf({"  ", "  ", " SUMMARY RESULTS WRITTEN TO FILE \"kespsum.txt\" "}));
 
     series->count = 3000;
-    ScriptedConsole incomplete;
     std::ostringstream marked;
-    writeSummaryReport(incomplete.console, marked, s, *series, *peaks);
+    writeSummaryReport(marked, s, *series, *peaks);
     EXPECT_EQ(marked.str(), crlf({"Indian.txt    55.40  1951-1960 *** record is not complete *** "}));
-    EXPECT_EQ(incomplete.shown(), crlf({"  ", "  ", " SUMMARY RESULTS ARE NOT WRITTEN TO FILE ",
-                                        " OUTKESP.SUM BECAUSE RECORD IS NOT COMPLETE", " FOR THE TIME PERIOD OF INTEREST. "}));
 }
 
 TEST(WriteSummaryReport, EdgesOfTheSummaryLine) {
@@ -96,13 +90,12 @@ TEST(WriteSummaryReport, EdgesOfTheSummaryLine) {
     s.drainageArea = 999.996f;  // rounds to 1000.00: too wide
     s.recessionIndex = 40.0f;
     peaks->totalRecharge = 0.4f;
-    ScriptedConsole c;
     std::ostringstream sum;
-    writeSummaryReport(c.console, sum, s, *series, *peaks);
+    writeSummaryReport(sum, s, *series, *peaks);
     EXPECT_EQ(sum.str(), crlf({" spaced name ******  1990-1990     3          0      40.0      0.400"}));
     s.drainageArea = 0.5f;
     std::ostringstream small;
-    writeSummaryReport(c.console, small, s, *series, *peaks);
+    writeSummaryReport(small, s, *series, *peaks);
     EXPECT_EQ(small.str().substr(12, 8), "   0.50 ");
     EXPECT_EQ(meanYearlyRecharge(1.0f, 1990, 1992), 0.333333343f);
 }
@@ -118,14 +111,13 @@ TEST(WriteWaterYearRow, SumsFourQuartersOrMarksThemIncomplete) {
 }
 
 struct PeriodFiles {
-    std::string monthly, quarterly, waterYear, console;
+    std::string monthly, quarterly, waterYear;
 };
 
 PeriodFiles writePeriods(const ReportSettings& s, const MonthlyRecharge& monthly) {
     std::ostringstream mon, qrt, wy;
-    ScriptedConsole c;
-    writePeriodReports(c.console, {mon, qrt, wy}, s, monthly);
-    return {mon.str(), qrt.str(), wy.str(), c.shown()};
+    writePeriodReports({mon, qrt, wy}, s, monthly);
+    return {mon.str(), qrt.str(), wy.str()};
 }
 
 using test::kWaterYearHeading;
@@ -170,8 +162,6 @@ TEST(WritePeriodReports, TheExampleYearsInAllThreeFiles) {
                                                  "  1952  -99.99    0.20    0.05    0.70  -99.99",
                                                  "  1953    0.30    0.20    0.00    0.00    0.50"})));
     EXPECT_EQ(files.waterYear, kWaterYearHeading + crlf({"Oct 1951 to Sept 1952     -99.99", "Oct 1952 to Sept 1953       1.20"}));
-    EXPECT_EQ(files.console, crlf({"  ", "  ", " MONTHLY RESULTS ARE WRITTEN TO FILE \"kespmon.txt\" ",
-                                   " ...AND QUARTER-YEAR RESULTS TO FILE \"kespqrt.txt\" "}));
 }
 
 TEST(WritePeriodReports, OneYearAllIncompleteAndNegativeMonths) {

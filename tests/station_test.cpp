@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -6,15 +7,11 @@
 #include "station/antecedent.h"
 #include "station/recession_index.h"
 #include "station/station_file.h"
-#include "driver/run_settings.h"
-#include "expected_texts.h"
-#include "test_support.h"
+#include "text/input_error.h"
+#include "analysis/run_settings.h"
 
 namespace kesp {
 namespace {
-
-using test::crlf;
-using test::ScriptedConsole;
 
 std::string name16(const std::string& typed) {
     std::string n = typed.substr(0, 16);
@@ -24,9 +21,9 @@ std::string name16(const std::string& typed) {
 
 const std::string kHeader = "h1\nh2\nh3\nh4\nh5\nh6\nh7\nh8\nh9\nFILE NAME   AREA\n";
 
-// The station file's values read into the settings, as the driver does.
-void readStation(Console& console, std::istream& in, RunSettings& settings) {
-    const StationArea station = readStationFile(console, in, settings.streamflowFileName);
+// The station file's values read into the settings, as the dialogue does.
+void readStation(std::istream& in, RunSettings& settings) {
+    const StationArea station = readStationFile(in, settings.streamflowFileName, "station.txt");
     settings.stationName = station.stationName;
     settings.drainageArea = station.drainageArea;
 }
@@ -53,17 +50,10 @@ TEST(ReadStationFile, TheFirstLineWhoseNameMatchesGivesTheArea) {
         RunSettings settings;
         settings.streamflowFileName = name16(k.typed);
         std::istringstream in(file);
-        ScriptedConsole c;
-        readStation(c.console, in, settings);
+        readStation(in, settings);
         EXPECT_EQ(settings.drainageArea, k.area) << k.typed;
         EXPECT_EQ(settings.stationName, name16(k.typed));
     }
-    RunSettings settings;
-    settings.streamflowFileName = name16("river.rdb");
-    std::istringstream in(file);
-    ScriptedConsole c;
-    readStation(c.console, in, settings);
-    EXPECT_EQ(c.shown(), crlf({" FILE NAME:river.rdb       ", " DRAINAGE AREA:   100.0000    ", "  "}));
 }
 
 TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
@@ -88,9 +78,8 @@ TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
         RunSettings settings;
         settings.streamflowFileName = name16(k.typed);
         std::istringstream in(file);
-        ScriptedConsole c;
         try {
-            readStation(c.console, in, settings);
+            readStation(in, settings);
             FAIL() << k.typed << " was found";
         } catch (const InputError& e) {
             EXPECT_EQ(e.kind(), InputError::Kind::NotListed);
@@ -102,26 +91,19 @@ TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
     // A file with fewer than 11 lines.
     RunSettings settings;
     std::istringstream shortFile("one\ntwo\n");
-    ScriptedConsole c;
-    EXPECT_THROW(readStation(c.console, shortFile, settings), InputError);
+    EXPECT_THROW(readStation(shortFile, settings), InputError);
     // The area of a line before the matching one is read too.
     std::istringstream badArea(kHeader + tableLine("other.txt", "     abc") + tableLine("river.rdb", "     100"));
     settings.streamflowFileName = name16("river.rdb");
-    EXPECT_THROW(readStation(c.console, badArea, settings), InputError);
+    EXPECT_THROW(readStation(badArea, settings), InputError);
 }
 
-TEST(CheckDrainageArea, WarnsOutsideOneToFiveHundredSquareMiles) {
-    const std::string small = crlf({" *** DRAINAGE AREA IS SMALLER THAN RECOMMENDED ***",
-                                    " **********  USE RESULTS WITH CAUTION ************", "  "});
-    const std::string large = crlf({" *** DRAINAGE AREA IS LARGER THAN RECOMMENDED ***",
-                                    " *********  USE RESULTS WITH CAUTION ************", "  "});
-    const std::pair<float, std::string> cases[] = {{0.99f, small}, {1.0f, ""},     {500.0f, ""},
-                                                   {501.0f, large}, {-3.0f, small}, {0.0f, small}};
-    for (const auto& [area, expected] : cases) {
-        ScriptedConsole c;
-        checkDrainageArea(c.console, area);
-        EXPECT_EQ(c.shown(), expected) << area;
-    }
+TEST(DrainageAreaRange, RecommendedFromOneToFiveHundredSquareMiles) {
+    const std::pair<float, AreaRange> cases[] = {
+        {0.99f, AreaRange::Smaller}, {1.0f, AreaRange::Recommended},  {500.0f, AreaRange::Recommended},
+        {501.0f, AreaRange::Larger}, {-3.0f, AreaRange::Smaller},      {0.0f, AreaRange::Smaller},
+        {std::nextafter(500.0f, 501.0f), AreaRange::Larger}};
+    for (const auto& [area, range] : cases) EXPECT_EQ(drainageAreaRange(area), range) << area;
 }
 
 TEST(DefaultAntecedentRequirement, GrowsWithTheFifthRootOfTheArea) {
@@ -133,47 +115,30 @@ TEST(DefaultAntecedentRequirement, GrowsWithTheFifthRootOfTheArea) {
         // The stored exponent lies just above 0.2: the float just below 32 already gives 3.
         {std::nextafter(32.0f, 0.0f), 3},
     };
-    for (const auto& [area, expected] : cases) {
-        ScriptedConsole c;
-        std::int32_t requirement = -1;
-        EXPECT_EQ(defaultAntecedentRequirement(c.console, area, requirement), Outcome::Continue) << area;
-        EXPECT_EQ(requirement, expected) << area;
-        EXPECT_EQ(c.shown(), "");
-    }
+    for (const auto& [area, expected] : cases) EXPECT_EQ(defaultAntecedentRequirement(area), expected) << area;
     // No default for 100,000 square miles or more, and none for an area that is not positive.
-    for (float area : {100000.0f, 1e9f, -1.0f, 0.0f}) {
-        ScriptedConsole c;
-        std::int32_t requirement = -1;
-        EXPECT_EQ(defaultAntecedentRequirement(c.console, area, requirement), Outcome::NoRequirement) << area;
-        EXPECT_EQ(c.shown(), crlf({" PROBLEMS WITH CALCULATION OF THE REQUIREMENT ",
-                                   " OF ANTECEDENT RECESSION. PROGRAM ENDED"}));
-    }
+    for (float area : {100000.0f, 1e9f, -1.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(defaultAntecedentRequirement(area), std::nullopt) << area;
 }
 
-TEST(ComputeRecessionTimeLimit, TheWholePartOfTheProductInDouble) {
-    EXPECT_EQ(computeRecessionTimeLimit(10.0f), 2);
-    EXPECT_EQ(computeRecessionTimeLimit(14.0f), 3);  // 3.0016: just above 3
-    EXPECT_EQ(computeRecessionTimeLimit(45.0f), 9);  // 9.6479997: just below 9.65
-    EXPECT_EQ(computeRecessionTimeLimit(1e30f), 2147483647);
+TEST(RecessionTimeLimit, TheWholePartOfTheProductInDoubleRaisedToTheRequirement) {
+    struct Case {
+        float index;
+        std::int32_t requirement, days;
+        bool raised;
+    };
+    const Case cases[] = {
+        {10.0f, 1, 2, false}, {10.0f, 2, 2, false}, {10.0f, 3, 3, true},
+        {14.0f, 3, 3, false},  // 3.0016: just above 3
+        {45.0f, 3, 9, false},  // 9.6479997: just below 9.65
+        {45.0f, 10, 10, true}, {1e30f, 3, 2147483647, false},
+    };
+    for (const Case& c : cases) {
+        const TimeLimit limit = recessionTimeLimit(c.index, c.requirement);
+        EXPECT_EQ(limit.days, c.days) << c.index << " " << c.requirement;
+        EXPECT_EQ(limit.raised, c.raised) << c.index << " " << c.requirement;
+    }
     EXPECT_EQ(static_cast<float>(criticalTime(45.0f)), 9.648f);
-}
-
-TEST(ChooseRecessionIndex, FromTheFileOnEveryAnswerButALowerCaseN) {
-    const std::string& question = test::kRecessionIndexQuestion;
-    RunSettings settings;
-    ScriptedConsole typed("n\n45.2\n");
-    EXPECT_EQ(chooseRecessionIndex(typed.console, settings.streamflowFileName, settings.recessionIndex), Outcome::Continue);
-    EXPECT_EQ(settings.recessionIndex, 45.2f);
-    EXPECT_EQ(typed.shown(), question + crlf({" ENTER RECESSION INDEX (DAYS/LOGQ):"}));
-
-    for (const char* answer : {"0\n", "-3\n"}) {
-        ScriptedConsole bad(std::string("n\n") + answer);
-        EXPECT_EQ(chooseRecessionIndex(bad.console, settings.streamflowFileName, settings.recessionIndex), Outcome::IndexNotPositive);
-        EXPECT_EQ(bad.shown(), question + crlf({" ENTER RECESSION INDEX (DAYS/LOGQ):",
-                                                " THE RECESSION INDEX MUST BE GREATER THAN ZERO.", " PROGRAM ENDED"}));
-    }
-    ScriptedConsole letters("n\nforty-five\n");
-    EXPECT_THROW(chooseRecessionIndex(letters.console, settings.streamflowFileName, settings.recessionIndex), InputError);
 }
 
 TEST(ReadIndexFile, TwoImpliedDecimalsUnlessAPointIsWritten) {
@@ -185,75 +150,9 @@ TEST(ReadIndexFile, TwoImpliedDecimalsUnlessAPointIsWritten) {
         RunSettings settings;
         settings.streamflowFileName = name16(name);
         std::istringstream in(file);
-        ScriptedConsole c;
-        settings.recessionIndex = readIndexFile(c.console, in, settings.streamflowFileName);
+        settings.recessionIndex = readIndexFile(in, settings.streamflowFileName, "index.txt").recessionIndex;
         EXPECT_EQ(settings.recessionIndex, expected) << name;
     }
-    RunSettings settings;
-    settings.streamflowFileName = name16("a.txt");
-    std::istringstream in(file);
-    ScriptedConsole c;
-    settings.recessionIndex = readIndexFile(c.console, in, settings.streamflowFileName);
-    EXPECT_EQ(c.shown(), crlf({" RECESSION INDEX TO BE USED (DAYS/LOG Q) =    45.00000    "}));
-}
-
-using test::kRequirementQuestion;
-const std::string& kWarningBox = test::kTimeLimitBox;
-
-TEST(ChooseAntecedentRequirement, KeepsTheDefaultOnYes) {
-    for (const char* answer : {"y\n", "YES\n", "\n", " y \n"}) {
-        RunSettings settings;
-        settings.antecedentRequirement = 3;
-        settings.recessionTimeLimit = computeRecessionTimeLimit(45.0f);
-        ScriptedConsole c(answer);
-        chooseAntecedentRequirement(c.console, settings.antecedentRequirement, settings.recessionTimeLimit);
-        EXPECT_EQ(settings.antecedentRequirement, 3);
-        EXPECT_EQ(settings.recessionTimeLimit, 9);
-        EXPECT_EQ(c.shown(), kRequirementQuestion) << answer;
-    }
-}
-
-TEST(ChooseAntecedentRequirement, AsksForAnIncreaseOfZeroToThreeDays) {
-    RunSettings settings;
-    settings.antecedentRequirement = 3;
-    settings.recessionTimeLimit = 9;
-    ScriptedConsole c("n\n4\n-1\n2\n");
-    chooseAntecedentRequirement(c.console, settings.antecedentRequirement, settings.recessionTimeLimit);
-    EXPECT_EQ(settings.antecedentRequirement, 5);
-    const std::string reminder = crlf({" SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT",
-                                       " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      "});
-    EXPECT_EQ(c.shown(),
-              kRequirementQuestion +
-                  crlf({"  ", "  ", " BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION",
-                        " IS THE FOLLOWING, IN DAYS ...............            3", "  ",
-                        " NOTE: AN INCREASE IN THIS VARIABLE CAN REDUCE THE ",
-                        " INFLUENCE OF ERRORS DUE TO DIRECT SURFACE RUNOFF  ",
-                        " BUT MAY ALSO INDUCE OTHER ERRORS BECAUSE THERE WILL",
-                        " BE A REDUCTION IN THE NUMBER OF PEAKS THAT ARE     ", " DETECTED. ", "  ",
-                        " ENTER THE NUMBER OF DAYS BY WHICH THE        ", " REQUIREMENT OF ANTECEDENT RECESSION IS       ",
-                        " TO BE INCREASED, OR SPECIFY ZERO IF YOU      ", " WANT IT TO REMAIN UNCHANGED:                 ",
-                        "              (ENTER 1, 2, 3, OR 0)           "}) +
-                  reminder + reminder);
-}
-
-TEST(ChooseAntecedentRequirement, RaisesATimeLimitBelowTheRequirement) {
-    RunSettings settings;
-    settings.antecedentRequirement = 3;
-    settings.recessionTimeLimit = computeRecessionTimeLimit(10.0f);
-    ScriptedConsole c("y\n");
-    chooseAntecedentRequirement(c.console, settings.antecedentRequirement, settings.recessionTimeLimit);
-    EXPECT_EQ(settings.recessionTimeLimit, 3);
-    EXPECT_EQ(c.shown(), kRequirementQuestion + kWarningBox);
-
-    // A time limit equal to the requirement stays, without the box.
-    settings.recessionTimeLimit = computeRecessionTimeLimit(14.0f);
-    ScriptedConsole equal("y\n");
-    chooseAntecedentRequirement(equal.console, settings.antecedentRequirement, settings.recessionTimeLimit);
-    EXPECT_EQ(settings.recessionTimeLimit, 3);
-    EXPECT_EQ(equal.shown(), kRequirementQuestion);
-
-    ScriptedConsole letters("n\nthree\n");
-    EXPECT_THROW(chooseAntecedentRequirement(letters.console, settings.antecedentRequirement, settings.recessionTimeLimit), InputError);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "crlf.h"
-#include "text/console.h"
+#include "dialogue/console.h"
 #include "text/reading.h"
 
 namespace kesp::test {

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "text/render.h"
 
 namespace kesp {
 
-void markAntecedentRecession(Console& console, DaySeries& series, std::int32_t antecedentRequirement) {
-    writeFreeForm(console.out, {" FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"});
+void markAntecedentRecession(DaySeries& series, std::int32_t antecedentRequirement) {
     // Every day starts blank; the first A days are not tested and stay so.
     std::fill(series.flag + 1, series.flag + series.count + 1, ' ');
     // `falls` counts the day-to-day changes without a rise that end at day i, so

@@ -32,7 +32,7 @@ void sumMonthlyRecharge(const PeakTable& peaks, const DaySeries& series, const C
     }
     for (int slot = 1; slot <= YEAR_SLOTS; ++slot)
         for (int month = 1; month <= 12; ++month)
-            if (marks.at(slot, month) == 'X') monthly.at(slot, month) = INCOMPLETE_MONTH_VALUE;
+            if (marks.at(slot, month) == INCOMPLETE_MONTH) monthly.at(slot, month) = INCOMPLETE_MONTH_VALUE;
     // The table shows only the years of the record; a month of the period before or
     // after them without a flow for each of its days is incomplete too, not 0.
     for (std::int32_t year = startYear; year <= endYear; ++year) {

@@ -3,43 +3,31 @@
 #include <algorithm>
 
 #include "station/antecedent.h"
-#include "text/render.h"
 
 namespace kesp {
 
-Outcome locateFirstRecession(Console& console, const DaySeries& series, PeakTable& peaks, std::int32_t& firstAfter) {
-    writeFreeForm(console.out, {" LOCATING FIRST RECESSION PERIOD"});
+EndReason locateFirstRecession(const DaySeries& series, PeakTable& peaks, std::int32_t& firstAfter) {
     const std::int32_t n = series.count;
     std::int32_t s = 1;
     while (s <= n && series.flag[s] != '*') ++s;
-    if (s > n) {
-        writeFreeForm(console.out, {"NO RECESSIONS"});
-        return Outcome::NoRecessions;
-    }
+    if (s > n) return EndReason::NoRecessions;
     std::int32_t e = s + 1;
     while (e <= n && series.flag[e] == '*') ++e;
-    if (e > n) {
-        writeFreeForm(console.out, {"CANNOT FIND END OF THE FIRST RECESSION "});
-        return Outcome::NoEndOfFirstRecession;
-    }
+    if (e > n) return EndReason::NoEndOfFirstRecession;
     peaks.rows[1].TA = static_cast<float>(e - 1);
     peaks.rows[1].QA = series.flow[e - 1];
     firstAfter = e;
-    return Outcome::Continue;
+    return EndReason::None;
 }
 
-Outcome locatePeaks(Console& console, const DaySeries& series, float recessionIndex, std::int32_t recessionTimeLimit,
-                    std::int32_t firstAfter, PeakTable& peaks) {
-    writeFreeForm(console.out, {" LOCATING PEAKS + REMAINING RECESSION PERIODS "});
+EndReason locatePeaks(const DaySeries& series, float recessionIndex, std::int32_t recessionTimeLimit,
+                      std::int32_t firstAfter, PeakTable& peaks) {
     const std::int32_t n = series.count;
     std::int32_t r = firstAfter;
     std::int32_t p = 0;
     for (;;) {
         ++p;
-        if (p > MAX_PEAKS) {
-            writeFreeForm(console.out, {"TOO MANY PEAKS "});
-            return Outcome::TooManyPeaks;
-        }
+        if (p > MAX_PEAKS) return EndReason::TooManyPeaks;
         // The peak is the last day of the highest flow before the next '*' day; day N
         // is never examined.
         std::int32_t candidate = r;
@@ -64,8 +52,7 @@ Outcome locatePeaks(Console& console, const DaySeries& series, float recessionIn
         r = next;
     }
     peaks.peakCount = p - 1;
-    writeFreeForm(console.out, {"NUMBER OF PEAKS=", peaks.peakCount});
-    return Outcome::Continue;
+    return EndReason::None;
 }
 
 }  // namespace kesp

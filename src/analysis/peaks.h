@@ -4,20 +4,20 @@
 #include <cstdint>
 
 #include "analysis/peak_table.h"
-#include "text/console.h"
+#include "text/end_reason.h"
 #include "record/day_series.h"
 
 namespace kesp {
 
 // Finds the first recession period, anchors row 1 on its last day and sets
-// `firstAfter` to the day after it. Ends the run when there is no recession period
+// `firstAfter` to the day after it. The run ends when there is no recession period
 // or when it lasts to the end of the series.
-Outcome locateFirstRecession(Console& console, const DaySeries& series, PeakTable& peaks, std::int32_t& firstAfter);
+EndReason locateFirstRecession(const DaySeries& series, PeakTable& peaks, std::int32_t& firstAfter);
 
 // Finds the peak of every stretch between two recession periods, from day
-// `firstAfter` on, and the recession days after it; writes the number of peaks.
-// Ends the run when a 6001st peak search would begin.
-Outcome locatePeaks(Console& console, const DaySeries& series, float recessionIndex, std::int32_t recessionTimeLimit,
-                    std::int32_t firstAfter, PeakTable& peaks);
+// `firstAfter` on, and the recession days after it, and counts the peaks. The run
+// ends when a 6001st peak search would begin.
+EndReason locatePeaks(const DaySeries& series, float recessionIndex, std::int32_t recessionTimeLimit,
+                      std::int32_t firstAfter, PeakTable& peaks);
 
 }  // namespace kesp

@@ -6,16 +6,16 @@
 
 namespace kesp {
 
-Outcome analyseRecharge(Console& console, DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
-                        std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks) {
-    markAntecedentRecession(console, series, antecedentRequirement);
+EndReason analyseRecharge(DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
+                          std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks) {
+    markAntecedentRecession(series, antecedentRequirement);
     std::int32_t firstAfter = 0;
-    if (const Outcome o = locateFirstRecession(console, series, peaks, firstAfter); o != Outcome::Continue) return o;
-    if (const Outcome o = locatePeaks(console, series, recessionIndex, recessionTimeLimit, firstAfter, peaks);
-        o != Outcome::Continue)
-        return o;
+    if (const EndReason end = locateFirstRecession(series, peaks, firstAfter); end != EndReason::None) return end;
+    if (const EndReason end = locatePeaks(series, recessionIndex, recessionTimeLimit, firstAfter, peaks);
+        end != EndReason::None)
+        return end;
     computePeakRecharge(series, recessionIndex, drainageArea, peaks);
-    return Outcome::Continue;
+    return EndReason::None;
 }
 
 }  // namespace kesp

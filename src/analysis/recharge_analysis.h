@@ -6,13 +6,14 @@
 
 #include "analysis/peak_table.h"
 #include "record/day_series.h"
-#include "text/console.h"
+#include "text/end_reason.h"
 
 namespace kesp {
 
-// Ends the run (with the stage's own message) when there is no recession, the
-// first recession does not end, or there are too many peaks.
-Outcome analyseRecharge(Console& console, DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
-                        std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks);
+// The whole analysis; the run ends when there is no recession (NoRecessions), the
+// first recession does not end (NoEndOfFirstRecession), or there are too many peaks
+// (TooManyPeaks).
+EndReason analyseRecharge(DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
+                         std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks);
 
 }  // namespace kesp

@@ -1,15 +1,17 @@
-// The table of complete and incomplete months shown after the record is read.
+// Which months of the record have a flow for each of their days.
 #pragma once
 
 #include <cstdint>
 
-#include "text/console.h"
 #include "record/daily_flow_grid.h"
 
 namespace kesp {
 
-// One mark per year slot and month: '.' complete, 'X' incomplete, '\0' no mark
-// (a slot outside the years of the record).
+inline constexpr char COMPLETE_MONTH = '.';
+inline constexpr char INCOMPLETE_MONTH = 'X';
+
+// One mark per year slot and month: COMPLETE_MONTH, INCOMPLETE_MONTH, or '\0' for
+// no mark (a slot outside the years of the record).
 class CompletenessMarks {
 public:
     CompletenessMarks();
@@ -20,8 +22,9 @@ private:
     char marks_[YEAR_SLOTS + 1][13];
 };
 
-// Marks every month of the years firstYear to lastYear and writes the table.
-void printCompletenessTable(Console& console, const DailyFlowGrid& grid, std::int32_t firstYear,
-                            std::int32_t lastYear, CompletenessMarks& marks);
+// Marks every month of the years firstYear to lastYear that have a slot: complete
+// when none of its 31 cells is a date without a flow.
+void markCompleteness(const DailyFlowGrid& grid, std::int32_t firstYear, std::int32_t lastYear,
+                      CompletenessMarks& marks);
 
 }  // namespace kesp

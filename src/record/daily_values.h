@@ -2,181 +2,50 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <string_view>
 
-#include "text/console.h"
 #include "record/daily_flow_grid.h"
-#include "text/numbers.h"
-#include "text/reading.h"
+#include "text/end_reason.h"
+#include "text/input_file.h"
+#include "text/line_source.h"
 
 namespace kesp {
 
 inline constexpr std::size_t DATA_LINE_LENGTH = 180;
-
-// The values of a data line of the usual shape that the record keeps, as a
-// free-form read of the line gives them (its agency and site are not kept).
-struct PlainDataLine {
-    std::int32_t year = 0;
-    std::int32_t month = 0;
-    std::int32_t day = 0;
-    bool flowGiven = false;   // false: a null flow, the flow left as it was
-    float flow = 0.0f;
-};
-
-// What each character is to a data line of the usual shape.
-enum DataLineClass : unsigned char {
-    kPlain,      // part of a value
-    kSeparator,  // tab, hyphen or comma: ends a value
-    kStop,       // blank or slash: may follow the flow
-    kSpecial,    // star or quote: the line goes the general way
-};
-
-struct DataLineClasses {
-    DataLineClass of[256] = {};
-    constexpr DataLineClasses() {
-        for (char c : DATA_LINE_COMMAS) of[static_cast<unsigned char>(c)] = kSeparator;
-        for (unsigned char c : {' ', '/'}) of[c] = kStop;
-        for (unsigned char c : {'*', '\'', '"'}) of[c] = kSpecial;
-    }
-    DataLineClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
-};
-inline constexpr DataLineClasses DATA_LINE_CLASS;
-
-// Reads data lines of the usual shape: agency, site, year, month and day, each a
-// plain value (no blanks, quotes, stars or slashes) followed by one tab, hyphen
-// or comma, then the flow: a plain number, or nothing before the next tab, hyphen
-// or comma. `read` gives true with the values when the line has that shape, and
-// false for any other line, which the general free-form read then takes. Most
-// lines of a record take this way, which reads a line in one pass. The lines of a
-// record repeat their agency, site, year and month: the reader keeps the start of
-// the line before through its month, and a line that begins with the same
-// characters has the same four values.
-class PlainDataLineReader {
-    static constexpr std::size_t PREFIX_CAPACITY = 64;  // the longest start kept
-
-public:
-    bool read(std::string_view line, PlainDataLine& values) {
-        return readRepeatedStart(line, values) || readAnyStart(line, values);
-    }
-
-    // Whether a start is kept, and its year and month.
-    bool keepsStart() const { return prefixLength_ > 0; }
-    std::int32_t keptYear() const { return year_; }
-    std::int32_t keptMonth() const { return month_; }
-
-    // The lines in a row at the start of `text` that `read` would take by the kept
-    // start, each whole before a line feed (a CR in front of it dropped), read
-    // straight from the text without a search for each line's end first: gives the
-    // values of each to `take` and returns how many characters and lines it read.
-    // It stops at any other line, and where fewer than kMargin characters are left,
-    // so that every character it looks at lies in the text (the kept start, the day,
-    // a flow of at most 9 characters and 16 more).
-    static constexpr std::size_t kMargin = PREFIX_CAPACITY + 32;
-    template <typename Take>
-    std::size_t readRepeatedLines(std::string_view text, std::int64_t& lines, Take&& take) const {
-        const std::size_t length = prefixLength_;
-        const char* const begin = text.data();
-        const char* const limit = begin + (text.size() > kMargin ? text.size() - kMargin : 0);
-        const char* const textEnd = begin + text.size();
-        const char* p = begin;
-        lines = 0;
-        if (length == 0) return 0;
-        while (p < limit && startsWithPrefix(p)) {
-            PlainDataLine values;
-            // A line feed, or a CR before one, ends the line; the number is read as far as
-            // the text goes, and a line feed or CR stops it as any other character does.
-            const char* stop = readDayAndFlow(p + length, textEnd, endsLine, values);
-            if (stop == nullptr) break;
-            // The rest of the line, most often a few characters, then the line feed.
-            const char* newline = stop;
-            for (const char* const near = stop + 16; newline < near && *newline != '\n';) ++newline;
-            if (*newline != '\n') {
-                newline = static_cast<const char*>(std::memchr(newline, '\n', static_cast<std::size_t>(textEnd - newline)));
-                if (newline == nullptr) break;
-            }
-            take(values);
-            p = newline + 1;
-            ++lines;
-        }
-        return static_cast<std::size_t>(p - begin);
-    }
-
-private:
-    // Nearly every line: the kept start, a day of two digits and a separator, and a
-    // plain flow or none; read here in one short pass.
-    bool readRepeatedStart(std::string_view line, PlainDataLine& values) const {
-        const std::size_t length = prefixLength_;
-        if (length == 0 || line.size() < length + 3 || !startsWithPrefix(line.data())) return false;
-        const char* const end = line.data() + line.size();
-        return readDayAndFlow(line.data() + length, end, [end](const char* p) { return p == end; }, values) != nullptr;
-    }
-    // What follows the kept start, at `p`: a day of two digits and a separator, then
-    // a plain flow or none, ended where `endsAt` says the line ends or by a separator,
-    // blank or slash. The three characters of the day lie before `end`; the flow is
-    // read no further than it. Gives the values and where the flow stopped, or null
-    // for any other line. A line that ends after the day's separator goes the
-    // general way, which ends the record there.
-    template <typename EndsAt>
-    const char* readDayAndFlow(const char* p, const char* end, EndsAt endsAt, PlainDataLine& values) const {
-        const unsigned tens = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
-        const unsigned ones = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
-        if (tens > 9 || ones > 9 || DATA_LINE_CLASS(p[2]) != kSeparator || endsAt(p + 3)) return nullptr;
-        p += 3;
-        values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), DATA_LINE_CLASS(*p) != kSeparator, 0.0f};
-        if (!values.flowGiven) return p;
-        const char* stop = scanPlainDecimal(p, end, values.flow);
-        return endsFlow(stop, endsAt) ? stop : nullptr;
-    }
-    // Whether a plain number read up to `stop` (null: none) is the whole flow: the
-    // line ends there, or a separator, blank or slash follows.
-    template <typename EndsAt>
-    static bool endsFlow(const char* stop, EndsAt endsAt) {
-        return stop != nullptr &&
-               (endsAt(stop) || DATA_LINE_CLASS(*stop) == kSeparator || DATA_LINE_CLASS(*stop) == kStop);
-    }
-    static bool endsPlainFlow(const char* stop, const char* end) {
-        return endsFlow(stop, [end](const char* p) { return p == end; });
-    }
-    // Any line of the usual shape; keeps its start through the month.
-    bool readAnyStart(std::string_view line, PlainDataLine& values);
-    // Whether a line ends at `p` (a line feed, or a CR before one), in text that
-    // goes on at least one character beyond it.
-    static bool endsLine(const char* p) { return p[0] == '\n' || (p[0] == '\r' && p[1] == '\n'); }
-    // Whether the line begins with the kept start; compared eight characters at a time.
-    bool startsWithPrefix(const char* line) const {
-        std::uint64_t a, b;
-        if (prefixLength_ < 8) return std::memcmp(line, prefix_, prefixLength_) == 0;
-        for (std::size_t i = 0; i + 8 < prefixLength_; i += 8) {
-            std::memcpy(&a, line + i, 8);
-            std::memcpy(&b, prefix_ + i, 8);
-            if (a != b) return false;
-        }
-        // The last eight characters, which may overlap the words before.
-        std::memcpy(&a, line + prefixLength_ - 8, 8);
-        std::memcpy(&b, prefix_ + prefixLength_ - 8, 8);
-        return a == b;
-    }
-
-    char prefix_[PREFIX_CAPACITY];
-    std::size_t prefixLength_ = 0;  // 0: nothing kept
-    std::int32_t year_ = 0;
-    std::int32_t month_ = 0;
-};
 
 struct RecordYears {
     std::int32_t first = 0;  // year of the first data line stored
     std::int32_t last = 0;   // year of the last data line stored
 };
 
-// Reads the record from the lines of `file` into the grid, writes the year lines
-// and marks the nonexistent dates. Ends the run when no data line could be stored.
-Outcome readDailyValues(Console& console, LineSource& file, DailyFlowGrid& grid, RecordYears& years);
+// What the reading of a record found besides the flows it stored in the grid.
+struct RecordReading {
+    RecordYears years;
+    std::int64_t storedLines = 0;
+    std::int64_t skippedLines = 0;  // dated outside 1891 to 2040, or with a month or day out of range
+    // The file line of a blank or short line that ended the record while data lines
+    // follow it (0 when none does).
+    std::int64_t endingLine = 0;
+    EndReason end() const { return storedLines == 0 ? EndReason::NoDailyValues : EndReason::None; }
+};
 
-// Echoes the name, opens the file named by the first 16 characters typed (trailing
-// blanks dropped) and reads it as above.
-Outcome readDailyValuesFile(Console& console, const std::string& streamflowFileName, DailyFlowGrid& grid,
-                            RecordYears& years);
+// The first and last day with data of the record's years in the grid: day numbers
+// (dayNumber), when any has data.
+struct RecordSpan {
+    bool any = false;
+    std::int32_t firstDay = 0;
+    std::int32_t lastDay = 0;
+};
+RecordSpan recordSpan(const DailyFlowGrid& grid, RecordYears years);
+
+// Reads the record from the lines of `file` into the grid and, when it holds
+// values, marks the nonexistent dates of its years. Unreadable input is an
+// InputError.
+RecordReading readDailyValues(LineSource& file, DailyFlowGrid& grid);
+
+// Opens the file `path` and reads it as above; a file that does not exist is an
+// InputError, and is created empty when `missing` says so.
+RecordReading readDailyValuesFile(const std::string& path, DailyFlowGrid& grid,
+                                  MissingInput missing = MissingInput::CreateEmpty);
 
 }  // namespace kesp

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "text/console.h"
+#include "text/end_reason.h"
 #include "record/daily_flow_grid.h"
 
 namespace kesp {
@@ -39,9 +39,10 @@ struct DaySeries {
     DayDate date(std::int32_t position) const { return dayDateOf(firstDay + position - 1); }
 };
 
-// Asks for the first and last year. Ends the run when a year of a non-empty
-// period has no slot in the grid.
-Outcome choosePeriod(Console& console, std::int32_t& startYear, std::int32_t& endYear);
+// Whether a period is one the grid can hold: both years in 1891 to 2040. A last
+// year before the first makes an empty period, which passes.
+bool periodInGrid(std::int32_t startYear, std::int32_t endYear);
+
 // The days without data that break the period: day numbers (dayNumber) of the
 // first of them and of the day the data resume.
 struct PeriodGap {
@@ -49,22 +50,29 @@ struct PeriodGap {
     std::int32_t resume = 0;
 };
 
-// Copies the days with data of the period into the series; ends the run when they
-// are not one unbroken stretch (giving the first gap in `gap`) or do not fit the
-// series.
-Outcome buildDaySeries(Console& console, const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
-                       DaySeries& series, PeriodGap* gap = nullptr);
-void reportDayCounts(Console& console, const DaySeries& series);
+struct SeriesBuild {
+    EndReason end = EndReason::None;  // or BreakInPeriod, TooManyDays
+    PeriodGap gap;                    // the first break, for BreakInPeriod
+};
+
+// Copies the days with data of the period into the series, and counts the days the
+// period should have. The run ends when they are not one unbroken stretch or do
+// not fit the series.
+SeriesBuild buildDaySeries(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series);
+
+// Whether the period has a flow for each of its days; its summary line gives
+// results only then.
+inline bool recordComplete(const DaySeries& series) { return series.count == series.expectedCount; }
+
 // Whether a day of the series has a flow of exactly zero (a negative zero too).
 bool holdsZeroFlows(const DaySeries& series);
 // Every day of zero flow gets `flow`.
 void replaceZeros(DaySeries& series, float flow);
-// The flow that days of zero flow get unless the user types another, cfs.
-inline constexpr float DEFAULT_ZERO_FLOW = 0.01f;
 
-// Asks whether days of zero flow become DEFAULT_ZERO_FLOW, or a flow typed, and
-// replaces them with `replacement`. Ends the run when the flow typed is not
-// greater than zero.
-Outcome replaceZeroFlows(Console& console, DaySeries& series, float& replacement);
+// The flow that days of zero flow get unless the user gives another, cfs.
+inline constexpr float DEFAULT_ZERO_FLOW = 0.01f;
+// A flow for days of zero flow must be greater than zero: the analysis takes the
+// logarithm of every flow.
+inline bool isUsableZeroFlow(float flow) { return flow > 0.0f; }
 
 }  // namespace kesp

@@ -2,18 +2,19 @@
 #pragma once
 
 #include <cstdint>
-
-#include "text/console.h"
+#include <optional>
 
 namespace kesp {
 
 inline constexpr float CRITICAL_TIME_FACTOR = 0.2144f;  // critical time per day of recession index
 inline constexpr float AREA_EXPONENT = 0.2f;
 inline constexpr int LARGEST_DEFAULT_REQUIREMENT = 10;
+// The user may raise the default requirement by 0 to this many days.
+inline constexpr std::int32_t LARGEST_REQUIREMENT_INCREASE = 3;
 
 // The default requirement: the first N from 1 to 10 greater than the area to the
-// power 0.2. Ends the run when there is none, or when the area is not positive.
-Outcome defaultAntecedentRequirement(Console& console, float drainageArea, std::int32_t& antecedentRequirement);
+// power 0.2; none when there is no such N, or when the area is not positive.
+std::optional<std::int32_t> defaultAntecedentRequirement(float drainageArea);
 
 // The critical time after a peak, days: the factor times the recession index,
 // formed in double and not rounded. The time limit for the end of recession is its
@@ -23,12 +24,12 @@ inline double criticalTime(float recessionIndex) {
     return static_cast<double>(CRITICAL_TIME_FACTOR) * static_cast<double>(recessionIndex);
 }
 
-// The whole part of the critical time.
-std::int32_t computeRecessionTimeLimit(float recessionIndex);
-
-// Asks whether the default requirement is kept or raised by 0 to 3 days, then
-// raises the time limit to the requirement when it is below it.
-void chooseAntecedentRequirement(Console& console, std::int32_t& antecedentRequirement,
-                                 std::int32_t& recessionTimeLimit);
+// The time limit for the end of recession: the whole part of the critical time,
+// raised to the requirement when it is below it (results may then be questionable).
+struct TimeLimit {
+    std::int32_t days = 0;
+    bool raised = false;
+};
+TimeLimit recessionTimeLimit(float recessionIndex, std::int32_t antecedentRequirement);
 
 }  // namespace kesp

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <istream>
-#include <string_view>
-
-#include "text/console.h"
+#include <optional>
 #include <string>
+
+#include "text/diagnostic.h"
+#include "text/input_file.h"
 
 namespace kesp {
 
@@ -15,16 +16,24 @@ namespace kesp {
 inline constexpr float LOWEST_USUAL_INDEX = 5.0f;
 inline constexpr float HIGHEST_USUAL_INDEX = 500.0f;
 
-// Warns when a recession index greater than zero lies outside the usual range.
-void warnOfUnusualIndex(Console& console, std::string_view source, std::int64_t line, float index);
+// The index must be greater than zero: every recharge is proportional to it.
+inline bool isUsableIndex(float index) { return index > 0.0f; }
 
-// Asks where the index comes from and sets recessionIndex. Ends the run when the
-// index is not greater than zero.
-Outcome chooseRecessionIndex(Console& console, const std::string& streamflowFileName, float& recessionIndex);
+// What to say of an index greater than zero that lies outside the usual range;
+// nothing for any other.
+std::optional<std::string> unusualIndex(float index);
 
-// Finds the line of `streamflowFileName` in "index.txt" and gives its recession
-// index; the stream version reads an already opened file.
-float readIndexFile(Console& console, const std::string& streamflowFileName);
-float readIndexFile(Console& console, std::istream& file, const std::string& streamflowFileName);
+struct IndexReading {
+    float recessionIndex = 0.0f;  // days per log cycle
+    Warnings warnings;            // about the index field and its value
+};
+
+// Finds the line of `streamflowFileName` in the index file `path` and gives its
+// recession index; the stream version reads an already opened file, shown as
+// `shownAs` in messages.
+IndexReading readIndexFile(const std::string& path, const std::string& streamflowFileName,
+                           MissingInput missing = MissingInput::CreateEmpty);
+IndexReading readIndexFile(std::istream& file, const std::string& streamflowFileName,
+                           const std::string& shownAs);
 
 }  // namespace kesp

@@ -20,8 +20,10 @@ std::string shortestText(float value) {
     return std::string(text, end);
 }
 
-void writeWarning(std::ostream& out, std::string_view source, std::int64_t line, std::string_view what) {
-    out << "kesp: warning: " << source << ", line " << line << ": " << what << '\n';
+std::string warningLine(std::string_view program, const Warning& warning) {
+    std::string line(program);
+    line += ": warning: " + warning.source + ", line " + std::to_string(warning.line) + ": " + warning.what + '\n';
+    return line;
 }
 
 std::string_view trimmedBlanks(std::string_view text) {

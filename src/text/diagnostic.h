@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesp {
 
@@ -19,8 +19,18 @@ std::string quoted(std::string_view text);
 // The shortest decimal text that reads back as the same float ("0.6", "4671").
 std::string shortestText(float value);
 
-// One line "kesp: warning: <source>, line N: <what>".
-void writeWarning(std::ostream& out, std::string_view source, std::int64_t line, std::string_view what);
+// A finding about a value that is read in a way the user may not mean: the run
+// goes on, and the program says so on the side.
+struct Warning {
+    std::string source;  // the file, or "the console"
+    std::int64_t line = 0;
+    std::string what;
+};
+using Warnings = std::vector<Warning>;
+
+// The line of standard error that tells a warning: "<program>: warning: <source>,
+// line N: <what>" and a line feed.
+std::string warningLine(std::string_view program, const Warning& warning);
 
 // The text without its leading and trailing blanks.
 std::string_view trimmedBlanks(std::string_view text);

@@ -20,10 +20,12 @@ std::string describe(InputError::Kind kind, const std::string& detail) {
             text = "the file does not exist (an empty file of that name is left in the working directory; file "
                    "names are case-sensitive)";
             break;
+        case InputError::Kind::NotThere: text = "the file does not exist"; break;
         case InputError::Kind::CannotOpen: text = "the file cannot be opened"; break;
         case InputError::Kind::CannotRead: text = "the file cannot be read"; break;
+        case InputError::Kind::NotAPeakFile: break;
     }
-    if (!detail.empty()) text += ": " + detail;
+    if (!detail.empty()) text += (text.empty() ? "" : ": ") + detail;
     return text;
 }
 

@@ -18,8 +18,10 @@ public:
         InvalidNumber,  // a value that is not a valid number
         LineTooLong,    // a free-form answer longer than the longest line kept
         Missing,        // the file did not exist (it is left empty)
+        NotThere,       // the file does not exist (and nothing is made)
         CannotOpen,     // the file cannot be opened
         CannotRead,     // the system reports an error reading it
+        NotAPeakFile,   // a line of a peak file that is not as kesp writes it
     };
     // "<source>, line N: <what the kind says>[: <detail>]"; `line` 0 leaves out
     // the line.

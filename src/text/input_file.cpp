@@ -8,14 +8,15 @@
 
 namespace kesp {
 
-std::ifstream openInputFile(const std::string& path) {
+std::ifstream openInputFile(const std::string& path, MissingInput missing) {
     std::error_code ec;
     auto cannotOpen = [&](const std::string& reason) {
         throw InputError(InputError::Kind::CannotOpen, path, 0, reason);
     };
     if (std::filesystem::is_directory(path, ec)) cannotOpen("it is a directory");
     if (!std::filesystem::exists(path, ec)) {
-        // Created empty, as the definition has it; the run then ends saying so.
+        if (missing == MissingInput::LeaveAlone) throw InputError(InputError::Kind::NotThere, path, 0, "");
+        // Created empty, as the program has always done; the run then ends saying so.
         std::ofstream create(path, std::ios::app | std::ios::binary);
         if (!create) cannotOpen(std::strerror(errno));
         throw InputError(InputError::Kind::Missing, path, 0, "");

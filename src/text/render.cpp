@@ -32,11 +32,11 @@ std::string freeFormText(std::initializer_list<Item> items) {
                 break;
             }
             case Item::Kind::Integer:
-                if (freeColumns() < 12) endLine();
-                line += renderInteger(item.integer(), 12);
+                if (freeColumns() < FREE_FORM_INTEGER_WIDTH) endLine();
+                line += renderInteger(item.integer(), FREE_FORM_INTEGER_WIDTH);
                 break;
             case Item::Kind::Real:
-                if (freeColumns() < 15) endLine();
+                if (freeColumns() < FREE_FORM_REAL_WIDTH) endLine();
                 line += renderFreeFormReal(item.real());
                 break;
         }

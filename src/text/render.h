@@ -15,6 +15,8 @@
 namespace kesp {
 
 inline constexpr int FREE_FORM_LINE_WIDTH = 80;
+inline constexpr int FREE_FORM_INTEGER_WIDTH = 12;  // the columns of an integer in a free-form line
+inline constexpr int FREE_FORM_REAL_WIDTH = 15;     // and of a real
 inline constexpr std::string_view LINE_END = "\r\n";
 
 // One item of a write statement: a text (all its characters count, trailing

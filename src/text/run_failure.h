@@ -13,4 +13,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A result file (or the console) that cannot be created or written.
+class OutputError : public RunFailure {
+public:
+    OutputError(const std::string& file, const std::string& reason) : RunFailure("cannot write " + file + ": " + reason) {}
+};
+
 }  // namespace kesp

@@ -7,27 +7,14 @@
 
 #include "e2e/e2e_support.h"
 #include "expected_texts.h"
+#include "support/daily_record.h"
 #include "record/calendar.h"
 
 namespace kesp::e2e {
 namespace {
 
-// A daily-values file of consecutive days from 1 January of `firstYear`, the flow
-// of each day given by `flow` (a negative one leaves the day without data).
 std::string record(int firstYear, int days, const std::function<double(int)>& flow) {
-    std::string text = "# Synthetic record\nagency_cd\tsite_no\tdatetime\tflow\tflow_cd\n5s\t15s\t20d\t14n\t10s\n";
-    std::int32_t number = dayNumber(firstYear, 1, 1);
-    for (int d = 0; d < days; ++d, ++number) {
-        const CalendarDate date = dateOfDay(number);
-        char line[96];
-        const double q = flow(d);
-        const int n = q < 0 ? std::snprintf(line, sizeof line, "XX\t77700001\t%04d-%02d-%02d\t\tA\n", date.year,
-                                            date.month, date.day)
-                            : std::snprintf(line, sizeof line, "XX\t77700001\t%04d-%02d-%02d\t%.2f\tA\n", date.year,
-                                            date.month, date.day, q);
-        text.append(line, static_cast<std::size_t>(n));
-    }
-    return text;
+    return test::dailyRecord(firstYear, days, flow);
 }
 
 std::string stationTable(const std::string& value) {

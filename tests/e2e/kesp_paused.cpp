@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "driver/driver.h"
+#include "dialogue/driver.h"
 
 namespace {
 

@@ -246,7 +246,7 @@ TEST_P(RealRecord, CompletesAndAgreesWithAnIndependentReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedData, RealRecord, ::testing::ValuesIn(kRecords),
-                         [](const auto& info) { return std::string(info.param.file).substr(0, std::string(info.param.file).find('.')); });
+                         [](const auto& param) { return std::string(param.param.file).substr(0, std::string(param.param.file).find('.')); });
 
 TEST(RealRecordWithIce, EndsWithTheLineOfTheFirstWordAndRunsOnceFixed) {
     const fs::path data = sharedDir("data");

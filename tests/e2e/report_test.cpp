@@ -156,7 +156,7 @@ void expectWellFormed(const std::string& page, std::size_t panels) {
         xmlNodePtr node = todo.back();
         todo.pop_back();
         for (; node != nullptr; node = node->next) {
-            if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST "svg") == 0) ++svgs;
+            if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>("svg")) == 0) ++svgs;
             if (node->children != nullptr) todo.push_back(node->children);
         }
     }

@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "record/daily_values.h"
-#include "text/reading.h"
+#include "record/data_line_reader.h"
 
 namespace kesp::test {
 
@@ -25,22 +24,16 @@ struct DataLineRead {
 };
 
 // What the general read gives the line alone; nullopt when it does not give the
-// first five values (the line ends the record, or is an input error).
+// date (the line is skipped, ends the record, or is an input error).
 inline std::optional<DataLineRead> generalRead(std::string_view line) {
-    DataLineRead v;
-    std::string agency, site;
-    LineSource source(line, "data line", 1);
-    Target targets[] = {{agency, 5}, {site, 15}, {v.year}, {v.month}, {v.day}, {v.flow}};
     try {
-        if (readFreeForm(source, targets, AtEndOfFile::Report, FreeFormSeparators::DataLine) != ReadResult::Done)
-            return std::nullopt;
+        const GeneralDataLine read = readDataLine(line, "data line", 1);
+        if (read.kind != DataLineKind::Values) return std::nullopt;
+        const PlainDataLine& v = read.values;
+        return DataLineRead{v.year, v.month, v.day, v.flowGiven, v.flow};
     } catch (const InputError&) {
         return std::nullopt;
     }
-    for (int i = 0; i < 5; ++i)
-        if (!targets[i].assigned()) return std::nullopt;
-    v.flowGiven = targets[5].assigned();
-    return v;
 }
 
 inline DataLineRead asRead(const PlainDataLine& plain) {

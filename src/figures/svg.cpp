@@ -1,0 +1,106 @@
+#include "figures/svg.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace kesp {
+
+std::string xmlEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string px(double value) {
+    char text[32];
+    const double rounded = std::round(value * 10.0) / 10.0;
+    const auto end = std::to_chars(text, text + sizeof text, rounded == 0.0 ? 0.0 : rounded, std::chars_format::fixed,
+                                   std::fmod(std::fabs(rounded), 1.0) == 0.0 ? 0 : 1)
+                         .ptr;
+    return std::string(text, end);
+}
+
+std::string tickLabel(double value) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return std::string(text, end);
+}
+
+Axis::Axis(bool log, double low, double high, double from, double to)
+    : log_(log), low_(low), high_(high), from_(from), to_(to) {}
+
+Axis Axis::linear(double low, double high, double from, double to) {
+    if (!(high > low)) high = low + 1.0;
+    return Axis(false, low, high, from, to);
+}
+
+Axis Axis::logarithmic(double low, double high, double from, double to) {
+    if (!(low > 0.0)) low = 1.0;
+    if (!(high > low)) high = low * 10.0;
+    return Axis(true, low, high, from, to);
+}
+
+double Axis::operator()(double value) const {
+    double share;
+    if (log_) {
+        share = value > 0.0 ? (std::log10(value) - std::log10(low_)) / (std::log10(high_) - std::log10(low_)) : 0.0;
+    } else {
+        share = (value - low_) / (high_ - low_);
+    }
+    return from_ + std::clamp(share, -0.05, 1.05) * (to_ - from_);
+}
+
+namespace {
+
+constexpr double kSteps[] = {1.0, 2.0, 5.0};
+
+}  // namespace
+
+double stepBelow(double value) {
+    if (!(value > 0.0)) return 1.0;
+    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    double best = decade;
+    for (double s : kSteps)
+        if (s * decade <= value * (1 + 1e-12)) best = s * decade;
+    return best;
+}
+
+double stepAbove(double value) {
+    if (!(value > 0.0)) return 1.0;
+    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    for (double s : kSteps)
+        if (s * decade >= value * (1 - 1e-12)) return s * decade;
+    return 10.0 * decade;
+}
+
+std::vector<double> logTicks(double low, double high) {
+    std::vector<double> ticks;
+    if (!(low > 0.0) || !(high >= low)) return ticks;
+    for (double decade = std::pow(10.0, std::floor(std::log10(low))); decade <= high * (1 + 1e-12); decade *= 10.0)
+        for (double s : kSteps) {
+            const double tick = s * decade;
+            if (tick >= low * (1 - 1e-12) && tick <= high * (1 + 1e-12)) ticks.push_back(tick);
+        }
+    return ticks;
+}
+
+std::vector<double> linearTicks(double low, double high, int count) {
+    std::vector<double> ticks;
+    if (!(high > low) || count < 1) return ticks;
+    const double step = stepAbove((high - low) / count);
+    for (double tick = std::ceil(low / step) * step; tick <= high + step * 1e-9; tick += step)
+        ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0.0 : tick);
+    return ticks;
+}
+
+}  // namespace kesp

@@ -1,0 +1,78 @@
+// The calls to the operating system that the program's files need, in one place:
+// descriptors, the write loop, links, hidden files, renames and the advisory lock.
+// Each gives 0 or the errno value of its failure; none throws or prints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesp::sys {
+
+// The system's words for an errno value.
+std::string reasonOf(int error);
+
+// Writes all of `data` to `fd`, writing again where the system wrote only part or
+// was interrupted by a signal.
+int writeAll(int fd, std::string_view data);
+
+// Opens `path` for writing at its end (O_APPEND), creating it empty when it is missing.
+int openForAppend(const std::string& path, int& fd);
+// Opens `path` for writing from its beginning, cut to nothing, creating it when missing.
+int openForTruncate(const std::string& path, int& fd);
+int closeFile(int fd);
+bool isDirectory(const std::string& path);
+
+// The length of the open file, and the file cut back to `size` bytes.
+int fileSize(int fd, std::int64_t& size);
+int truncateFile(int fd, std::int64_t size);
+// The byte at `offset` of the file `path` (read through a descriptor of its own).
+int byteAt(const std::string& path, std::int64_t offset, char& byte);
+
+// An exclusive advisory lock on the open file: taken at once, or EWOULDBLOCK when
+// another process holds it and `wait` is false. A file system without locks counts
+// as locked.
+int lockFile(int fd, bool wait);
+
+// Where a result file is replaced: the file itself, or the file its symbolic link
+// names. `replaceable` is false for what cannot be replaced by a rename (a device,
+// a pipe, a link to nothing): that is written in place. `mode` is the permission
+// bits the new file gets: the old file's, or the default ones.
+struct Destination {
+    std::string path;
+    bool replaceable = true;
+    unsigned mode = 0;
+};
+Destination destinationOf(const std::string& name);
+
+// A hidden file beside a destination, open for writing, which a signal that ends
+// the program removes (see removeHiddenFilesOnSignals).
+struct HiddenFile {
+    std::string path;
+    int fd = -1;
+    int slot = -1;  // where the signal handler knows it
+};
+// Creates the hidden file of `destination`: ".NAME.tmp-XXXXXX" in its directory,
+// with the permission bits `mode`.
+int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& file);
+// Closes its descriptor if open.
+int closeHiddenFile(HiddenFile& file);
+// Renames it over `destination`; from then on it is no longer hidden.
+int renameHiddenFile(HiddenFile& file, const std::string& destination);
+// Closes and removes it.
+void removeHiddenFile(HiddenFile& file);
+
+// Whether `entry` (a name in a directory) is the hidden file of a result file named `file`.
+bool isHiddenFileOf(std::string_view entry, std::string_view file);
+// The names in the directory `dir` (none when it cannot be read).
+std::vector<std::string> entriesOf(const std::string& dir);
+int removeFile(const std::string& path);
+
+// Has SIGINT, SIGTERM and SIGHUP remove the hidden files of a write phase, then end
+// the program with that signal's usual status. A signal ignored by whoever started
+// the program stays ignored.
+void removeHiddenFilesOnSignals();
+
+}  // namespace kesp::sys
+

@@ -1,0 +1,26 @@
+#include "system/process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "system/files.h"
+
+namespace kesp {
+
+void prepareProcess() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the one missing.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) ::close(opened);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    sys::removeHiddenFilesOnSignals();
+}
+
+bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+}  // namespace kesp

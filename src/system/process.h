@@ -1,0 +1,15 @@
+// The process around a run: what the program sets up before anything else.
+#pragma once
+
+namespace kesp {
+
+// Makes descriptors 0, 1 and 2 exist (on /dev/null where one is closed), so that
+// no file opened later takes the place of the console; makes a file-size limit a
+// write failure instead of a signal; and has SIGINT, SIGTERM and SIGHUP remove the
+// hidden files of an interrupted write phase.
+void prepareProcess();
+
+// Whether the descriptor is a terminal (for progress shown only to a person).
+bool isTerminal(int fd);
+
+}  // namespace kesp

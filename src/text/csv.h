@@ -1,0 +1,39 @@
+// Tables for other tools: CSV as RFC 4180 has it (a header row, fields separated
+// by commas, quoted where they need it, lines ended by CR LF), ISO dates, a point
+// for decimals and an empty field for a value that is missing or incomplete.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace kesp {
+
+// YYYY-MM-DD.
+std::string isoDate(std::int32_t year, int month, int day);
+
+class CsvTable {
+public:
+    explicit CsvTable(std::initializer_list<std::string_view> header);
+
+    CsvTable& text(std::string_view value);    // quoted where it holds a comma, a quote or a line end
+    CsvTable& integer(std::int64_t value);
+    CsvTable& real(float value);                // the shortest decimal that reads back as the same float; empty if not finite
+    CsvTable& realUnless(float value, float missing);  // empty for the value `missing`, else real
+    CsvTable& date(std::int32_t year, int month, int day);  // YYYY-MM-DD
+    CsvTable& yesNo(bool value);                // true or false
+    CsvTable& empty();
+    void endRow();
+
+    const std::string& content() const { return content_; }
+    std::size_t rows() const { return rows_; }
+
+private:
+    void field(std::string_view value);
+    std::string content_;
+    bool rowStarted_ = false;
+    std::size_t rows_ = 0;
+};
+
+}  // namespace kesp

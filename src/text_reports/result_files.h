@@ -1,0 +1,150 @@
+// The five result files of a run. Their content is gathered while the run goes on
+// and reaches the disk in the common ending, all or nothing and one run at a time
+// per directory: under an advisory lock on the summary file, each report is
+// written whole to a new hidden file beside it and renamed over the old one, and
+// only then is the summary line appended, in one write. The peak file, the one
+// large report, may go to its hidden file as it is made, under the same lock,
+// rather than be gathered whole in memory first. A run that ends earlier, fails
+// or is stopped leaves every result file as it was or wholly new, and the summary
+// file gains only whole lines of complete runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/file_hooks.h"
+#include "system/files.h"
+#include "text/run_failure.h"
+
+namespace kesp {
+
+// Text gathered in memory in blocks of 64 KiB: it grows without moving what it
+// holds, and each byte is written to memory once.
+class GatheredText : public std::streambuf {
+public:
+    GatheredText() = default;
+    GatheredText(const GatheredText&) = delete;
+    GatheredText& operator=(const GatheredText&) = delete;
+
+    bool empty() const { return blocks_.empty() || (blocks_.size() == 1 && pptr() == pbase()); }
+    // The text, block by block, in order: what has not been handed on.
+    std::vector<std::string_view> parts() const;
+
+    // From now on each full block is handed to `sink` (which gives 0, or the errno
+    // of a failure) and then used again, so that the text takes one block of
+    // memory whatever its length. After a failure nothing more is handed on or
+    // kept, and `sinkError` tells it.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual int take(std::string_view part) = 0;
+    };
+    void handOnTo(Sink& sink) { sink_ = &sink; }
+    int sinkError() const { return sinkError_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    void newBlock();
+    std::vector<std::unique_ptr<char[]>> blocks_;  // all full but the last
+    Sink* sink_ = nullptr;
+    int sinkError_ = 0;
+};
+
+// The names of the five result files, in the order the write phase takes them.
+inline constexpr const char* RESULT_FILE_NAMES[] = {"kespsum.txt", "kesppek.txt", "kespmon.txt", "kespqrt.txt",
+                                                   "kespWY.txt"};
+
+class ResultFiles {
+public:
+    // The five files in the directory `dir` ("" for the working directory).
+    explicit ResultFiles(std::string dir = "", FileHooks& hooks = noFileHooks());
+    ResultFiles(const ResultFiles&) = delete;
+    ResultFiles& operator=(const ResultFiles&) = delete;
+    ~ResultFiles();
+
+    // Checks at start-up that the five files can be written, creating missing ones
+    // empty and keeping existing ones.
+    void open();
+
+    std::ostream& summary() { return content_[kSummary].stream; }
+    std::ostream& peaks() { return content_[kPeaks].stream; }
+    std::ostream& monthly() { return content_[kMonthly].stream; }
+    std::ostream& quarterly() { return content_[kQuarterly].stream; }
+    std::ostream& waterYear() { return content_[kWaterYear].stream; }
+
+    // The four report files hold this run's content and replace the old one.
+    void markReportsWritten() { reportsWritten_ = true; }
+
+    // Begins the write phase with the peak file, before its content is made: the
+    // lock is taken and the peak file's hidden file made, and its content goes
+    // there as it comes. A run that then goes no further leaves the files as they were.
+    void streamPeaks();
+
+    // The write phase: puts what the run produced on the disk.
+    void close();
+
+    // A message on `notice` when the lock is awaited for more than a second.
+    void setWaitNotice(std::ostream& notice) { notice_ = &notice; }
+
+private:
+    enum { kSummary, kPeaks, kMonthly, kQuarterly, kWaterYear, kCount };
+
+    // A report written to its hidden file, to be renamed over its destination
+    // (the result file, or the file its link names).
+    struct Replacement {
+        int file = 0;
+        std::string destination;
+        sys::HiddenFile hidden;  // its path empty once renamed or removed
+    };
+    // The content of a report as it goes to its open hidden file.
+    class ToTemporary : public GatheredText::Sink {
+    public:
+        ToTemporary(ResultFiles& files, int file) : files_(files), file_(file) {}
+        int take(std::string_view part) override;
+
+    private:
+        ResultFiles& files_;
+        int file_;
+    };
+    void beginWritePhase();
+    void lock(int summary);
+    void removeStaleTemporaries();
+    // Makes the hidden file of a report, open for writing; null when the report is
+    // written in place (a device, a pipe, a link to nothing), which happens here.
+    Replacement* openTemporary(int file);
+    // The report's hidden file while it is open; null when none is.
+    Replacement* openReplacement(int file);
+    // One part of a report written to its hidden file: 0, or the errno of a failure.
+    int writePart(int file, int fd, std::string_view part);
+    void prepare(int file);
+    void appendSummary(int summary);
+    void discardPending();
+    void step(int file, const char* what);
+    [[noreturn]] void fail(int file, int error);
+    std::string path(int file) const { return dir_ + RESULT_FILE_NAMES[file]; }
+
+    std::string dir_;  // "" or ending in a slash
+    FileHooks& hooks_;
+    std::vector<Replacement> pending_;
+    std::ostream* notice_ = nullptr;
+    struct Content {
+        GatheredText text;
+        std::ostream stream{&text};
+    };
+    Content content_[kCount];
+    bool reportsWritten_ = false;
+    int summary_ = -1;  // the summary file, open and locked, in the write phase
+    ToTemporary peaksToTemporary_{*this, kPeaks};
+};
+
+}  // namespace kesp
