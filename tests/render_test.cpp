@@ -311,6 +311,68 @@ TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
               crlf({" -1.5000.2   -12.12.5  7   12345.6777344"}));
 }
 
+// The short ways of the fields against the general ways of the program itself:
+// wherever a short way takes a value, it writes what the general way writes, and
+// it takes the values of the tables.
+TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
+    const auto written = [](auto&& put) {
+        std::string text;
+        LineWriter w(text);
+        const bool taken = put(w);
+        w.flush();
+        return taken ? text : std::string("(not taken)");
+    };
+    Xorshift next(20261221);
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, -0.05f, 9.9995f, 99999999.0f, 1e-7f, 0.125f,
+                                 0.375f, 2.675f, 0.025f, 999.995f, -999.995f, 1234.5f, 45.2f, 0.001f};
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t exponent = 111 + next() % 44;  // 2^-16 to 2^27, both signs
+        values.push_back(std::bit_cast<float>((next() & 0x807FFFFFu) | (exponent << 23)));
+    }
+    long taken = 0;
+    for (float v : values) {
+        for (int width = 1; width <= 16; ++width) {
+            for (int d = 0; d <= 7; ++d) {
+                const FixedRealColumn column(width, d);
+                const std::string quick = written([&](LineWriter& w) { return column.putShortWay(w, v); });
+                if (quick == "(not taken)") continue;
+                ++taken;
+                ASSERT_EQ(quick, written([&](LineWriter& w) {
+                              putFixedRealGenerally(w, v, width, d);
+                              return true;
+                          }))
+                    << v << " in F" << width << "." << d;
+            }
+        }
+    }
+    EXPECT_GT(taken, 500000);  // most fields of the tables take it
+    // The values of the peak file's columns do.
+    for (auto [value, width, decimals] : {std::tuple{13.58f, 8, 2}, {16.953f, 7, 3}, {-0.028f, 7, 3}, {30.0f, 7, 1}})
+        EXPECT_NE(written([&](LineWriter& w) { return FixedRealColumn(width, decimals).putShortWay(w, value); }),
+                  "(not taken)");
+
+    std::vector<std::int64_t> integers = {0, -1, 9, -9, 10, 99999999, -99999999, 100000000, 1024, -2147483648LL};
+    for (int i = 0; i < 20000; ++i) {
+        const auto magnitude = static_cast<std::int64_t>(next() >> (next() % 32));
+        integers.push_back(next() % 2 == 0 ? magnitude : -magnitude);
+    }
+    for (std::int64_t n : integers) {
+        const bool negative = n < 0;
+        const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+        for (int width = 1; width <= 16; ++width) {
+            const std::string quick = written([&](LineWriter& w) {
+                return putShortInteger(w, magnitude, digitCount(magnitude), negative, width);
+            });
+            if (quick == "(not taken)") continue;
+            ASSERT_EQ(quick, written([&](LineWriter& w) {
+                          putIntegerGenerally(w, magnitude, digitCount(magnitude), negative, width);
+                          return true;
+                      }))
+                << n << " in I" << width;
+        }
+    }
+}
+
 // The rows of a table, whose real columns are worked out once, are the lines of
 // their layout, blanks, texts and every kind of real field among them.
 TEST(FixedLayoutRows, AreTheLinesOfTheirLayout) {

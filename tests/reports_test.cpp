@@ -1,5 +1,6 @@
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "text_reports/period_reports.h"
 #include "text_reports/summary_report.h"
 #include "text_reports/water_year_report.h"
+#include "text/input_error.h"
 #include "expected_texts.h"
 #include "test_support.h"
 
@@ -60,6 +62,63 @@ TEST(WritePeakReport, OneRowPerPeakWithTheYearAndMonthOfThePeakDay) {
               kPeakHeader +
                   crlf({"    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1",
                         "   33   35   36   13.58   42.58 2500.0 16.950**************  -1.000 -0.500 -0.028  1990   2"}));
+}
+
+// The heading written, then read back by the same code: the settings it shows.
+TEST(PeakFileHeading, ReadsBackWhatItWrote) {
+    auto peaks = std::make_unique<PeakTable>();
+    auto series = std::make_unique<DaySeries>();
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> split;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) split.push_back(line.substr(0, line.size() - 1));  // the CR
+        return split;
+    };
+    struct Case {
+        const char* name;
+        int start, end, requirement;
+        float index;
+        const char* indexField;
+    };
+    const Case cases[] = {{"Indian.txt", 1950, 1960, 3, 45.0f, "   45.00000    "},
+                          {"a name of 16 ch.", 1891, 2040, 13, 0.6f, "  0.6000000    "},
+                          {"x", 2040, 2040, 1, 123456.7f, "   123456.7    "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportSettings s = settingsFor(c.name, c.start, c.end);
+        s.antecedentRequirement = c.requirement;
+        s.recessionIndex = c.index;
+        std::ostringstream file;
+        writePeakReport(file, s, *peaks, *series);
+        const std::vector<std::string> written = lines(file.str());
+        ASSERT_EQ(written.size(), PEAK_HEADING_LINES);
+        const PeakFileHeading h = readPeakFileHeading(written);
+        EXPECT_EQ(h.streamflowFileName, s.streamflowFileName);
+        EXPECT_EQ(h.startYear, c.start);
+        EXPECT_EQ(h.endYear, c.end);
+        EXPECT_EQ(h.antecedentRequirement, c.requirement);
+        EXPECT_EQ(h.indexField, c.indexField);
+    }
+    // A heading changed in a line it reads is refused, naming the line.
+    std::ostringstream file;
+    writePeakReport(file, settingsFor("Indian.txt", 1950, 1960), *peaks, *series);
+    const std::vector<std::string> good = lines(file.str());
+    const std::pair<std::size_t, const char*> changes[] = {
+        {0, "  THIS IS FILE kesppek.txt"}, {6, " INPUT FILE ="}, {7, " TIME PERIOD =         19x0        1960"},
+        {10, " REQMT OF ANT. RECESSION :          abc"}};
+    for (const auto& [line, text] : changes) {
+        std::vector<std::string> bad = good;
+        bad[line] = text;
+        try {
+            readPeakFileHeading(bad);
+            ADD_FAILURE() << "line " << line + 1 << " was taken";
+        } catch (const InputError& e) {
+            EXPECT_EQ(e.line(), static_cast<std::int64_t>(line + 1));
+            EXPECT_TRUE(std::string(e.what()).starts_with("kesppek.txt, line " + std::to_string(line + 1) + ": not "))
+                << e.what();
+        }
+    }
+    EXPECT_THROW(readPeakFileHeading(std::vector<std::string>(good.begin(), good.begin() + 9)), InputError);
 }
 
 TEST(WriteSummaryReport, CompleteAndIncompleteLines) {

@@ -27,6 +27,11 @@ static_assert(LARGEST_REQUIREMENT_INCREASE == 3, "the increases named below");
 static_assert(STREAMFLOW_NAME_LENGTH == 16, "the characters named below");
 static_assert(MAX_PEAKS == 6000, "the peaks named below");
 static_assert(LARGEST_DEFAULT_REQUIREMENT == 10 && AREA_EXPONENT == 0.2f, "an area below 10^(1/0.2) = 100000");
+static_assert(std::string_view(STATION_FILE_NAME) == "station.txt" && std::string_view(INDEX_FILE_NAME) == "index.txt" &&
+                  std::string_view(SUMMARY_FILE_NAME) == "kespsum.txt" &&
+                  std::string_view(MONTHLY_FILE_NAME) == "kespmon.txt" &&
+                  std::string_view(QUARTER_FILE_NAME) == "kespqrt.txt",
+              "the file names named below");
 
 std::string inDirectory(const std::string& directory, const std::string& name) {
     return directory.empty() ? name : directory + (directory.ends_with('/') ? "" : "/") + name;

@@ -20,4 +20,9 @@ int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHo
 // error), after preparing the process; returns the exit status.
 int runOnStandardConsole(FileHooks& hooks = noFileHooks());
 
+// The program with its arguments: --help and --version print to standard output
+// and exit 0 without opening any file; any other argument is a usage error (2);
+// without arguments, the run on the standard console.
+int kespMain(int argc, char** argv);
+
 }  // namespace kesp

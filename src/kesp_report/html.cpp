@@ -368,7 +368,7 @@ std::string htmlReport(const ReproducedRun& run) {
     std::vector<Bar> waterYears, quarters;
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         const YearTotals now = yearTotals(run.state->monthly, year);
-        if (year > settings.startYear)
+        if (waterYearsOf(settings.startYear, settings.endYear).holds(year))
             waterYears.push_back({std::to_string(year), waterYearTotal(run.state->monthly, year)});
         for (int q = 0; q < 4; ++q) quarters.push_back({std::to_string(year) + " Q" + std::to_string(q + 1), now.quarters[q]});
     }

@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr const char* kVersion = "kesp-report 1.0";
+constexpr const char* kProgram = "kesp-report";
+constexpr const char* kVersion = "kesp-report " KESP_VERSION;
 constexpr const char* kUsage = "usage: kesp-report [DIR] [--zero-flow VALUE]";
 
 const char* const kHelp = R"(usage: kesp-report [DIR] [--zero-flow VALUE]
@@ -49,8 +50,10 @@ Exit status: 0 when every file is written, 2 otherwise (a message on standard
 error names the file and the line).
 )";
 
+static_assert(kesp::DEFAULT_ZERO_FLOW == 0.01f, "the flow named in the texts");
+
 int usage(const std::string& problem) {
-    std::cerr << "kesp-report: " << problem << "\n" << kUsage << "\n";
+    std::cerr << kProgram << ": " << problem << "\n" << kUsage << "\n";
     return 2;
 }
 
@@ -88,9 +91,9 @@ int main(int argc, char** argv) {
     }
     try {
         const kesp::ReproducedRun run = kesp::reproduceRun(dir, zeroFlow);
-        for (const kesp::Warning& w : run.warnings) std::cerr << kesp::warningLine("kesp-report", w);
+        for (const kesp::Warning& w : run.warnings) std::cerr << kesp::warningLine(kProgram, w);
         if (run.zeroFlows && !zeroFlow)
-            std::cerr << "kesp-report: warning: the period has days of zero flow, taken as 0.01 cfs as kesp takes them "
+            std::cerr << kProgram << ": warning: the period has days of zero flow, taken as 0.01 cfs as kesp takes them "
                          "unless told otherwise; if the run was given another flow, give it with --zero-flow\n";
         std::vector<kesp::NamedText> files = kesp::csvTables(run);
         files.push_back({"kesp-report.html", kesp::htmlReport(run)});
@@ -103,9 +106,9 @@ int main(int argc, char** argv) {
         if (!std::cout) throw kesp::OutputError("the console", "standard output failed");
         return 0;
     } catch (const kesp::RunFailure& e) {
-        std::cerr << "kesp-report: " << e.what() << "\n";
+        std::cerr << kProgram << ": " << e.what() << "\n";
     } catch (const std::bad_alloc&) {
-        std::cerr << "kesp-report: out of memory\n";
+        std::cerr << kProgram << ": out of memory\n";
     }
     return 2;
 }

@@ -80,7 +80,8 @@ std::string quarters(const ReproducedRun& run) {
 std::string waterYears(const ReproducedRun& run) {
     CsvTable t({"water_year", "start_date", "end_date", "recharge_in"});
     const RunSettings& settings = run.settings();
-    for (std::int32_t year = settings.startYear + 1; year <= settings.endYear; ++year) {
+    const WaterYears years = waterYearsOf(settings.startYear, settings.endYear);
+    for (std::int32_t year = years.first; year <= years.last; ++year) {
         t.integer(year).date(year - 1, 10, 1).date(year, 9, 30);
         t.realUnless(waterYearTotal(run.state->monthly, year), INCOMPLETE_MONTH_VALUE).endRow();
     }

@@ -25,6 +25,7 @@ namespace {
 
 // The labels of the settings; a free-form line puts a blank in front of each.
 constexpr std::string_view kNotice = " THIS IS FILE kesppek.txt: PEAK BY PEAK CALCULATIONS OF PROGRAM kesp.";
+static_assert(std::string_view(PEAK_FILE_NAME) == "kesppek.txt", "the name in the notice");
 constexpr std::string_view kInputFile = "INPUT FILE = ";
 constexpr std::string_view kTimePeriod = "TIME PERIOD = ";
 constexpr std::string_view kIndex = "K =";

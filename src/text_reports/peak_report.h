@@ -11,6 +11,7 @@
 #include "analysis/run_settings.h"
 #include "record/day_series.h"
 #include "text/layout.h"
+#include "text_reports/file_names.h"
 
 namespace kesp {
 
@@ -25,7 +26,6 @@ void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& 
 
 void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series);
 
-inline constexpr const char* PEAK_FILE_NAME = "kesppek.txt";
 // The lines of the heading: the notice, the settings and the two lines of the
 // column names.
 inline constexpr std::size_t PEAK_HEADING_LINES = 13;

@@ -63,6 +63,7 @@ void writePeriodReports(PeriodReportFiles files, const ReportSettings& settings,
     writeFreeForm(files.quarterly, {"         MAR     JUNE    SEPT    DEC     TOTAL   "});
     writeWaterYearHeading(files.waterYear);
 
+    const WaterYears waterYears = waterYearsOf(settings.startYear, settings.endYear);
     double monthlyGrandTotal = 0.0;
     float carriedOctDec = 0.0f;
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
@@ -74,7 +75,7 @@ void writePeriodReports(PeriodReportFiles files, const ReportSettings& settings,
         writeFixedLayout(files.monthly, monthlyRow,
                          {year, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], t.yearTotal});
         const float* q = t.quarters;
-        if (year > settings.startYear) writeWaterYearRow(files.waterYear, year, carriedOctDec, q[0], q[1], q[2]);
+        if (waterYears.holds(year)) writeWaterYearRow(files.waterYear, year, carriedOctDec, q[0], q[1], q[2]);
         carriedOctDec = q[3];
         writeFixedLayout(files.quarterly, quarterRow, {year, q[0], q[1], q[2], q[3], t.yearTotal});
     }

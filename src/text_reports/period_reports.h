@@ -26,6 +26,16 @@ struct YearTotals {
 };
 YearTotals yearTotals(const MonthlyRecharge& monthly, std::int32_t year);
 
+// The water years (October to September, each named by the year it ends in) that
+// lie wholly in a period of calendar years: those ending in its second to its last
+// year. A period of one year has none.
+struct WaterYears {
+    std::int32_t first;
+    std::int32_t last;  // below `first` when there is none
+    bool holds(std::int32_t year) const { return year >= first && year <= last; }
+};
+inline WaterYears waterYearsOf(std::int32_t startYear, std::int32_t endYear) { return {startYear + 1, endYear}; }
+
 // The water year that ends in September: October-December of the year before, then
 // the first three quarters of the year; INCOMPLETE_MONTH_VALUE where incomplete.
 float waterYearTotal(float octDec, float janMar, float aprJun, float julSep);

@@ -107,7 +107,7 @@ void ResultFiles::lock(int summary) {
             continue;
         }
         if (notice_ != nullptr)
-            *notice_ << "kesp: waiting for another run in this directory to finish writing its result files"
+            *notice_ << program_ << ": waiting for another run in this directory to finish writing its result files"
                      << std::endl;
         (void)sys::lockFile(summary, true);
         break;

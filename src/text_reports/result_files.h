@@ -20,6 +20,7 @@
 
 #include "system/file_hooks.h"
 #include "system/files.h"
+#include "text_reports/file_names.h"
 #include "text/run_failure.h"
 
 namespace kesp {
@@ -60,10 +61,6 @@ private:
     int sinkError_ = 0;
 };
 
-// The names of the five result files, in the order the write phase takes them.
-inline constexpr const char* RESULT_FILE_NAMES[] = {"kespsum.txt", "kesppek.txt", "kespmon.txt", "kespqrt.txt",
-                                                   "kespWY.txt"};
-
 class ResultFiles {
 public:
     // The five files in the directory `dir` ("" for the working directory).
@@ -93,8 +90,12 @@ public:
     // The write phase: puts what the run produced on the disk.
     void close();
 
-    // A message on `notice` when the lock is awaited for more than a second.
-    void setWaitNotice(std::ostream& notice) { notice_ = &notice; }
+    // A message on `notice`, after the program's name, when the lock is awaited for
+    // more than a second.
+    void setWaitNotice(std::ostream& notice, const char* program) {
+        notice_ = &notice;
+        program_ = program;
+    }
 
 private:
     enum { kSummary, kPeaks, kMonthly, kQuarterly, kWaterYear, kCount };
@@ -137,6 +138,7 @@ private:
     FileHooks& hooks_;
     std::vector<Replacement> pending_;
     std::ostream* notice_ = nullptr;
+    const char* program_ = "";
     struct Content {
         GatheredText text;
         std::ostream stream{&text};
