@@ -17,7 +17,7 @@ SeriesBuild buildDaySeries(const DailyFlowGrid& grid, std::int32_t startYear, st
     bool inData = false;
     std::int32_t dayAfterData = 0;  // the first day without data after the last day with data
     for (std::int32_t slot = startYear - YEAR_SLOT_OFFSET; slot <= endYear - YEAR_SLOT_OFFSET; ++slot) {
-        if (slot < 1 || slot > YEAR_SLOTS) continue;  // the driver refuses such periods before this
+        if (slot < 1 || slot > YEAR_SLOTS) continue;  // periodInGrid refuses such periods before this
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= 31; ++day) {
                 float value = grid.at(slot, month, day);

@@ -77,8 +77,9 @@ private:
 // `width` copies of `c`.
 void putRepeated(LineWriter& w, int width, char c);
 
-// The same fields as texts of their own, and the 15 columns of a real in a
-// free-form line.
+// The same fields as texts of their own (renderFixedReal: for the tests and the
+// fuzz targets, which compare fields), and the 15 columns of a real in a free-form
+// line.
 std::string renderInteger(std::int64_t value, int width);
 std::string renderFixedReal(float value, int width, int decimals);
 std::string renderFreeFormReal(float value);

@@ -97,14 +97,10 @@ void putFixedLayout(LineWriter& w, const Layout& layout, std::initializer_list<I
 
 }  // namespace
 
-void appendFixedLayout(std::string& text, const Layout& layout, std::initializer_list<Item> items) {
-    LineWriter w(text);
-    putFixedLayout(w, layout, items);
-}
-
 std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> items) {
     std::string line;
-    appendFixedLayout(line, layout, items);
+    LineWriter w(line);
+    putFixedLayout(w, layout, items);
     return line;
 }
 

@@ -46,10 +46,9 @@ private:
 
 // The lines (each ending in CR LF) of one free-form statement.
 std::string freeFormText(std::initializer_list<Item> items);
-// The line (ending in CR LF) of one fixed-layout statement.
+// The line (ending in CR LF) of one fixed-layout statement, as a text: what the
+// tests compare.
 std::string fixedLayoutText(const Layout& layout, std::initializer_list<Item> items);
-// The same line added at the end of `text`, for tables of many rows.
-void appendFixedLayout(std::string& text, const Layout& layout, std::initializer_list<Item> items);
 
 void writeFreeForm(std::ostream& out, std::initializer_list<Item> items);
 

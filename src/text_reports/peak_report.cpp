@@ -9,6 +9,9 @@
 
 namespace kesp {
 
+namespace {
+
+// The rows of the peaks, after the heading.
 void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& series) {
     FixedLayoutRows<PEAK_ROW_LAYOUT> table(file);
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
@@ -20,6 +23,8 @@ void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& 
     }
     table.finish();
 }
+
+}  // namespace
 
 namespace {
 
