@@ -13,7 +13,6 @@
 namespace kesp {
 
 int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHooks& hooks) {
-    const std::string prefix = std::string(KESP_PROGRAM) + ": ";
     try {
         std::unique_ptr<RunState> state = newRunState();
         ResultFiles files("", hooks);
@@ -26,16 +25,16 @@ int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHo
         if (!noResults.empty()) {
             // Said beside the console, which shows the program's own message.
             out.flush();
-            errors << prefix << "no results: " << noResults << '\n';
+            errors << diagnosticLine(KESP_PROGRAM, "no results: " + noResults);
         }
         commonEnding(out, answers, files);
         return noResults.empty() ? 0 : 1;
     } catch (const RunFailure& e) {
         out.flush();
-        errors << prefix << e.what() << '\n';
+        errors << diagnosticLine(KESP_PROGRAM, e.message());
     } catch (const std::bad_alloc&) {
         out.flush();
-        errors << prefix << "out of memory\n";
+        errors << diagnosticLine(KESP_PROGRAM, "out of memory");
     }
     return 2;
 }

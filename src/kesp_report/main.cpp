@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "system/process.h"
-#include "system/replace_file.h"
+#include "system/file_set.h"
 #include "kesp_report/html.h"
 #include "kesp_report/reproduce.h"
 #include "kesp_report/tables.h"
@@ -90,23 +90,37 @@ int main(int argc, char** argv) {
         }
     }
     try {
+        // The directory's lock, the one kesp takes, from before the run's files are read
+        // until every output is in place: no run of kesp, nor of kesp-report, comes between.
+        kesp::FileSet set(dirGiven ? dir.string() : std::string(), kesp::processHooks());
+        set.lock([] {
+            std::cerr << kProgram << ": waiting for another run in this directory to finish writing its files"
+                      << std::endl;
+        });
+        set.sweep(kesp::KESP_REPORT_FILE_NAMES);
         const kesp::ReproducedRun run = kesp::reproduceRun(dir, zeroFlow);
         for (const kesp::Warning& w : run.warnings) std::cerr << kesp::warningLine(kProgram, w);
         if (run.zeroFlows && !zeroFlow)
             std::cerr << kProgram << ": warning: the period has days of zero flow, taken as 0.01 cfs as kesp takes them "
                          "unless told otherwise; if the run was given another flow, give it with --zero-flow\n";
         std::vector<kesp::NamedText> files = kesp::csvTables(run);
-        files.push_back({"kesp-report.html", kesp::htmlReport(run)});
+        files.push_back({kesp::KESP_REPORT_FILE_NAMES[6], kesp::htmlReport(run)});
+        // Every output whole in its hidden file before any is renamed into place.
+        std::string written;
         for (const kesp::NamedText& file : files) {
-            const std::string path = dirGiven ? (dir / file.name).string() : file.name;
-            kesp::replaceFileWhole(path, file.content, path);
-            std::cout << "wrote " << path << "\n";
+            const std::string shown = set.path(file.name);
+            const std::size_t index = set.add(file.name, shown);
+            set.put(index, file.content);
+            set.finish(index);
+            written += "wrote " + shown + "\n";
         }
+        set.commit();
+        std::cout << written;
         std::cout.flush();
         if (!std::cout) throw kesp::OutputError("the console", "standard output failed");
         return 0;
     } catch (const kesp::RunFailure& e) {
-        std::cerr << kProgram << ": " << e.what() << "\n";
+        std::cerr << kesp::diagnosticLine(kProgram, e.message());
     } catch (const std::bad_alloc&) {
         std::cerr << kProgram << ": out of memory\n";
     }

@@ -103,7 +103,7 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     try {
         heading = readPeakFileHeading(peakLines);
     } catch (const InputError& e) {
-        refuse(e.what());
+        refuse(e.message());
     }
     const std::string recordName(trimmedBlanks(heading.streamflowFileName));
     mustExist(dir / STATION_FILE_NAME, STATION_FILE_NAME);

@@ -109,9 +109,9 @@ std::string summary(const ReproducedRun& run) {
 }  // namespace
 
 std::vector<NamedText> csvTables(const ReproducedRun& run) {
-    return {{"kesp-peaks.csv", peaks(run)},     {"kesp-days.csv", days(run)},
-            {"kesp-months.csv", months(run)},   {"kesp-quarters.csv", quarters(run)},
-            {"kesp-water-years.csv", waterYears(run)}, {"kesp-summary.csv", summary(run)}};
+    const auto* names = KESP_REPORT_FILE_NAMES;
+    return {{names[0], peaks(run)},  {names[1], days(run)},       {names[2], months(run)},
+            {names[3], quarters(run)}, {names[4], waterYears(run)}, {names[5], summary(run)}};
 }
 
 }  // namespace kesp

@@ -26,4 +26,12 @@ inline FileHooks& noFileHooks() {
     return none;
 }
 
+// The hooks a program hands its file sets: none, unless a test's build of the
+// program sets others before it runs.
+inline FileHooks*& processHooksSetting() {
+    static FileHooks* hooks = &noFileHooks();
+    return hooks;
+}
+inline FileHooks& processHooks() { return *processHooksSetting(); }
+
 }  // namespace kesp

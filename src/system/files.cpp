@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -16,30 +18,34 @@ namespace kesp::sys {
 namespace {
 
 // The hidden files of the write phase, for the signal handler: a slot holds a
-// path while its file exists.
-constexpr int kSlots = 16;
+// path from just before its file is made until it is renamed or removed. Slots
+// are claimed by threads at once (a batch writes many runs), each with an atomic
+// exchange that a signal handler may read.
+constexpr int kSlots = 256;
 char hiddenPath[kSlots][PATH_MAX];
-volatile std::sig_atomic_t hiddenInUse[kSlots];
+std::atomic<int> hiddenInUse[kSlots];  // 0 free, 1 claimed, 2 holds a path
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 int rememberHidden(const std::string& path) {
     if (path.size() >= PATH_MAX) return -1;
     for (int slot = 0; slot < kSlots; ++slot) {
-        if (hiddenInUse[slot] != 0) continue;
+        int free = 0;
+        if (!hiddenInUse[slot].compare_exchange_strong(free, 1)) continue;
         std::memcpy(hiddenPath[slot], path.c_str(), path.size() + 1);
-        hiddenInUse[slot] = 1;
+        hiddenInUse[slot].store(2);  // the path is whole before the handler may read it
         return slot;
     }
     return -1;
 }
 
 void forgetHidden(int& slot) {
-    if (slot >= 0) hiddenInUse[slot] = 0;
+    if (slot >= 0) hiddenInUse[slot].store(0);
     slot = -1;
 }
 
 extern "C" void removeHiddenFilesAndEnd(int signal) {
     for (int slot = 0; slot < kSlots; ++slot)
-        if (hiddenInUse[slot] != 0) ::unlink(hiddenPath[slot]);
+        if (hiddenInUse[slot].load() == 2) ::unlink(hiddenPath[slot]);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -51,7 +57,15 @@ unsigned defaultMode() {
 }
 
 constexpr std::string_view kHiddenMark = ".tmp-";
-constexpr std::size_t kUniqueCharacters = 6;  // the XXXXXX of mkstemp
+constexpr std::size_t kEarlierUnique = 6;  // the XXXXXX of mkstemp, as earlier versions named them
+
+// The hidden files this process makes are numbered, so that their names differ.
+std::atomic<unsigned long> hiddenMade{0};
+
+std::string decimal(unsigned long value) {
+    char digits[24];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
 }  // namespace
 
@@ -106,6 +120,33 @@ int byteAt(const std::string& path, std::int64_t offset, char& byte) {
     return error;
 }
 
+int openDirectory(const std::string& dir, int& fd) {
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+}
+
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int readWhole(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    content.clear();
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const int error = got < 0 ? errno : 0;
+            ::close(fd);
+            return error;
+        }
+        content.append(block, static_cast<std::size_t>(got));
+    }
+}
+
 int lockFile(int fd, bool wait) {
     while (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -134,18 +175,24 @@ Destination destinationOf(const std::string& name) {
 
 int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& file) {
     const std::size_t nameStart = destination.rfind('/') + 1;  // 0 without a slash
-    std::string path = destination.substr(0, nameStart);
-    path += '.';
-    path += destination.substr(nameStart);
-    path += kHiddenMark;
-    path.append(kUniqueCharacters, 'X');
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) return errno;
-    file.path = path;
-    file.fd = fd;
-    file.slot = rememberHidden(path);
-    ::fchmod(fd, static_cast<mode_t>(mode));
-    return 0;
+    const std::string stem = destination.substr(0, nameStart) + '.' + destination.substr(nameStart) +
+                             std::string(kHiddenMark) + decimal(static_cast<unsigned long>(::getpid())) + '-';
+    for (int tries = 0;; ++tries) {
+        const std::string path = stem + decimal(hiddenMade.fetch_add(1));
+        // Known to the handler first: a signal before the file exists finds nothing to remove.
+        file.slot = rememberHidden(path);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            forgetHidden(file.slot);
+            if (error == EEXIST && tries < 100) continue;  // one a process of the same number left
+            return error;
+        }
+        file.path = path;
+        file.fd = fd;
+        ::fchmod(fd, static_cast<mode_t>(mode));
+        return 0;
+    }
 }
 
 int closeHiddenFile(HiddenFile& file) {
@@ -170,9 +217,20 @@ void removeHiddenFile(HiddenFile& file) {
     file.path.clear();
 }
 
-bool isHiddenFileOf(std::string_view entry, std::string_view file) {
-    return entry.size() == 1 + file.size() + kHiddenMark.size() + kUniqueCharacters && entry[0] == '.' &&
-           entry.substr(1, file.size()) == file && entry.substr(1 + file.size(), kHiddenMark.size()) == kHiddenMark;
+bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+bool isStaleHiddenFileOf(std::string_view entry, std::string_view file) {
+    const std::size_t start = 1 + file.size() + kHiddenMark.size();
+    if (entry.size() <= start || entry[0] != '.' || entry.substr(1, file.size()) != file ||
+        entry.substr(1 + file.size(), kHiddenMark.size()) != kHiddenMark)
+        return false;
+    const std::string_view rest = entry.substr(start);
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos) return rest.size() == kEarlierUnique;  // no process named: stale
+    long pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || end != rest.data() + dash) return false;
+    return !processRuns(pid);
 }
 
 std::vector<std::string> entriesOf(const std::string& dir) {

@@ -30,10 +30,17 @@ int truncateFile(int fd, std::int64_t size);
 // The byte at `offset` of the file `path` (read through a descriptor of its own).
 int byteAt(const std::string& path, std::int64_t offset, char& byte);
 
-// An exclusive advisory lock on the open file: taken at once, or EWOULDBLOCK when
-// another process holds it and `wait` is false. A file system without locks counts
-// as locked.
+// An exclusive advisory lock on the open file or directory: taken at once, or
+// EWOULDBLOCK when another process holds it and `wait` is false. A file system
+// without locks counts as locked.
 int lockFile(int fd, bool wait);
+// The directory `dir` ("" the working one) opened to be locked.
+int openDirectory(const std::string& dir, int& fd);
+// The directory part of a path: "" for a name without one, else up to its last slash.
+std::string directoryOf(const std::string& path);
+
+// The whole content of the file `path`.
+int readWhole(const std::string& path, std::string& content);
 
 // Where a result file is replaced: the file itself, or the file its symbolic link
 // names. `replaceable` is false for what cannot be replaced by a rename (a device,
@@ -53,8 +60,10 @@ struct HiddenFile {
     int fd = -1;
     int slot = -1;  // where the signal handler knows it
 };
-// Creates the hidden file of `destination`: ".NAME.tmp-XXXXXX" in its directory,
-// with the permission bits `mode`.
+// Creates the hidden file of `destination` in its directory, with the permission
+// bits `mode`: ".NAME.tmp-PID-N", named by the process that makes it. The name is
+// known to the signal handler before the file exists, so that a signal at any
+// moment leaves none behind.
 int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& file);
 // Closes its descriptor if open.
 int closeHiddenFile(HiddenFile& file);
@@ -63,8 +72,12 @@ int renameHiddenFile(HiddenFile& file, const std::string& destination);
 // Closes and removes it.
 void removeHiddenFile(HiddenFile& file);
 
-// Whether `entry` (a name in a directory) is the hidden file of a result file named `file`.
-bool isHiddenFileOf(std::string_view entry, std::string_view file);
+// Whether `entry` (a name in a directory) is a hidden file of a file named `file`
+// that no running process owns: one whose process has ended, or one named the way
+// of earlier versions (".NAME.tmp-XXXXXX", without the process).
+bool isStaleHiddenFileOf(std::string_view entry, std::string_view file);
+// Whether the process `pid` runs.
+bool processRuns(long pid);
 // The names in the directory `dir` (none when it cannot be read).
 std::vector<std::string> entriesOf(const std::string& dir);
 int removeFile(const std::string& path);

@@ -20,9 +20,41 @@ std::string shortestText(float value) {
     return std::string(text, end);
 }
 
+std::string printable(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        switch (c) {
+            case '\0': shown += "\\0"; break;
+            case '\t': shown += "\\t"; break;
+            case '\r': shown += "\\r"; break;
+            case '\n': shown += "\\n"; break;
+            default: {
+                static constexpr char kHex[] = "0123456789abcdef";
+                shown += "\\x";
+                shown += kHex[byte >> 4];
+                shown += kHex[byte & 0xF];
+            }
+        }
+    }
+    return shown;
+}
+
 std::string warningLine(std::string_view program, const Warning& warning) {
+    return diagnosticLine(program, "warning: " + warning.source + ", line " + std::to_string(warning.line) + ": " +
+                                       warning.what);
+}
+
+std::string diagnosticLine(std::string_view program, std::string_view text) {
     std::string line(program);
-    line += ": warning: " + warning.source + ", line " + std::to_string(warning.line) + ": " + warning.what + '\n';
+    line += ": ";
+    line += printable(text);
+    line += '\n';
     return line;
 }
 

@@ -28,9 +28,16 @@ struct Warning {
 };
 using Warnings = std::vector<Warning>;
 
+// The text as it can be shown on a terminal: control characters written as
+// escapes (\0 for NUL, \t, \r, \n, \xHH for the others), every other byte as it is.
+std::string printable(std::string_view text);
+
 // The line of standard error that tells a warning: "<program>: warning: <source>,
-// line N: <what>" and a line feed.
+// line N: <what>" and a line feed; shown printable.
 std::string warningLine(std::string_view program, const Warning& warning);
+// The line of standard error that tells why a run ends: "<program>: <text>" and a
+// line feed; shown printable.
+std::string diagnosticLine(std::string_view program, std::string_view text);
 
 // The text without its leading and trailing blanks.
 std::string_view trimmedBlanks(std::string_view text);

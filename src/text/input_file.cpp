@@ -13,6 +13,8 @@ std::ifstream openInputFile(const std::string& path, MissingInput missing) {
     auto cannotOpen = [&](const std::string& reason) {
         throw InputError(InputError::Kind::CannotOpen, path, 0, reason);
     };
+    // No file can have such a name, and the system would take it as the name before the NUL.
+    if (path.find('\0') != std::string::npos) cannotOpen("a file name cannot hold a NUL character");
     if (std::filesystem::is_directory(path, ec)) cannotOpen("it is a directory");
     if (!std::filesystem::exists(path, ec)) {
         if (missing == MissingInput::LeaveAlone) throw InputError(InputError::Kind::NotThere, path, 0, "");

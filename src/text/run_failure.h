@@ -10,7 +10,12 @@ namespace kesp {
 
 class RunFailure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RunFailure(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // The whole text, with its length: what() would end at a NUL character in it.
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A result file (or the console) that cannot be created or written.

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace kesp {
 
@@ -52,177 +50,79 @@ std::vector<std::string_view> GatheredText::parts() const {
     return result;
 }
 
-ResultFiles::ResultFiles(std::string dir, FileHooks& hooks)
-    : dir_(dir.empty() || dir.ends_with('/') ? std::move(dir) : dir + '/'), hooks_(hooks) {
-    pending_.reserve(kCount);
-}
-
-ResultFiles::~ResultFiles() {
-    discardPending();
-    if (summary_ >= 0) (void)sys::closeFile(summary_);
-}
-
-void ResultFiles::discardPending() {
-    for (Replacement& r : pending_) sys::removeHiddenFile(r.hidden);
-    pending_.clear();
-}
-
-ResultFiles::Replacement* ResultFiles::openReplacement(int file) {
-    for (Replacement& r : pending_)
-        if (r.file == file && r.hidden.fd >= 0) return &r;
-    return nullptr;
-}
-
-int ResultFiles::writePart(int file, int fd, std::string_view part) {
-    const int error = hooks_.beforeStep("write", RESULT_FILE_NAMES[file]);
-    return error != 0 ? error : sys::writeAll(fd, part);
-}
-
-int ResultFiles::ToTemporary::take(std::string_view part) {
-    const Replacement* r = files_.openReplacement(file_);
-    return r != nullptr ? files_.writePart(file_, r->hidden.fd, part) : EBADF;  // none open: cannot happen
-}
-
-void ResultFiles::fail(int file, int error) { throw OutputError(RESULT_FILE_NAMES[file], sys::reasonOf(error)); }
-
-void ResultFiles::step(int file, const char* what) {
-    if (const int error = hooks_.beforeStep(what, RESULT_FILE_NAMES[file]); error != 0) fail(file, error);
-}
+ResultFiles::ResultFiles(std::string dir, FileHooks& hooks) : set_(std::move(dir), hooks) {}
 
 void ResultFiles::open() {
     for (int i = 0; i < kCount; ++i) {
         if (sys::isDirectory(path(i))) throw OutputError(RESULT_FILE_NAMES[i], "it is a directory");
         // Creates a missing file, keeps an existing one.
         int fd = -1;
-        if (const int error = sys::openForAppend(path(i), fd); error != 0) fail(i, error);
+        if (const int error = sys::openForAppend(path(i), fd); error != 0)
+            throw OutputError(RESULT_FILE_NAMES[i], sys::reasonOf(error));
         (void)sys::closeFile(fd);
     }
 }
 
-void ResultFiles::lock(int summary) {
-    const auto start = std::chrono::steady_clock::now();
-    while (sys::lockFile(summary, false) == EWOULDBLOCK) {
-        if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
+void ResultFiles::beginWritePhase() {
+    if (locked_) return;
+    set_.lock([&] {
         if (notice_ != nullptr)
             *notice_ << program_ << ": waiting for another run in this directory to finish writing its result files"
                      << std::endl;
-        (void)sys::lockFile(summary, true);
-        break;
-    }
-    step(kSummary, "lock");
-}
-
-void ResultFiles::removeStaleTemporaries() {
-    // Under the lock every hidden file of a write phase is one that a killed run left.
-    for (const std::string& entry : sys::entriesOf(dir_.empty() ? "." : dir_)) {
-        for (int i = kPeaks; i < kCount; ++i) {
-            if (!sys::isHiddenFileOf(entry, RESULT_FILE_NAMES[i])) continue;
-            step(i, "remove");
-            (void)sys::removeFile(dir_ + entry);
-        }
-    }
-}
-
-ResultFiles::Replacement* ResultFiles::openTemporary(int file) {
-    const sys::Destination destination = sys::destinationOf(path(file));
-    if (!destination.replaceable) return nullptr;
-    Replacement r;
-    r.file = file;
-    r.destination = destination.path;
-    step(file, "create");
-    if (const int error = sys::createHiddenFile(destination.path, destination.mode, r.hidden); error != 0)
-        fail(file, error);
-    pending_.push_back(r);
-    return &pending_.back();
-}
-
-void ResultFiles::prepare(int file) {
-    Replacement* r = openReplacement(file);
-    if (r == nullptr) r = openTemporary(file);
-    GatheredText& text = content_[file].text;
-    if (r == nullptr) {
-        step(file, "write");
-        int fd = -1;
-        if (const int error = sys::openForTruncate(path(file), fd); error != 0) fail(file, error);
-        for (std::string_view part : text.parts()) {
-            if (const int error = sys::writeAll(fd, part); error != 0) {
-                (void)sys::closeFile(fd);
-                fail(file, error);
-            }
-        }
-        if (const int error = sys::closeFile(fd); error != 0) fail(file, error);
-        return;
-    }
-    if (const int error = text.sinkError(); error != 0) fail(file, error);
-    for (std::string_view part : text.parts())
-        if (const int error = writePart(file, r->hidden.fd, part); error != 0) fail(file, error);
-    step(file, "close");
-    if (const int error = sys::closeHiddenFile(r->hidden); error != 0) fail(file, error);
-}
-
-void ResultFiles::appendSummary(int summary) {
-    std::string text;
-    for (std::string_view part : content_[kSummary].text.parts()) text.append(part);
-    if (text.empty()) return;
-    // The line of earlier runs that lacks its line end is ended first.
-    std::int64_t before = -1;
-    (void)sys::fileSize(summary, before);
-    if (before > 0) {
-        char last = '\n';
-        if (sys::byteAt(path(kSummary), before - 1, last) != 0) last = '\n';
-        if (last != '\n') text.insert(0, "\r\n");
-    }
-    int error = hooks_.beforeStep("append", RESULT_FILE_NAMES[kSummary]);
-    if (error == 0) error = sys::writeAll(summary, text);
-    if (error != 0) {
-        // Only whole lines: what part of the line reached the file is cut off again.
-        if (before >= 0 && hooks_.beforeStep("truncate", RESULT_FILE_NAMES[kSummary]) == 0)
-            (void)sys::truncateFile(summary, before);
-        fail(kSummary, error);
-    }
-}
-
-void ResultFiles::beginWritePhase() {
-    if (summary_ >= 0) return;
-    int summary = -1;
-    if (const int error = sys::openForAppend(path(kSummary), summary); error != 0) fail(kSummary, error);
-    summary_ = summary;
-    lock(summary_);
-    removeStaleTemporaries();
+    });
+    locked_ = true;
+    // Under the lock, the hidden files of runs that no longer run are removed.
+    set_.sweep(RESULT_FILE_NAMES);
 }
 
 void ResultFiles::streamPeaks() {
     beginWritePhase();
-    if (openTemporary(kPeaks) != nullptr) content_[kPeaks].text.handOnTo(peaksToTemporary_);
+    added_[kPeaks] = set_.add(RESULT_FILE_NAMES[kPeaks], RESULT_FILE_NAMES[kPeaks]);
+    if (sys::destinationOf(path(kPeaks)).replaceable) content_[kPeaks].text.handOnTo(peaksToHiddenFile_);
+}
+
+void ResultFiles::prepare(int file) {
+    if (added_[file] == kNone) added_[file] = set_.add(RESULT_FILE_NAMES[file], RESULT_FILE_NAMES[file]);
+    const GatheredText& text = content_[file].text;
+    if (const int error = text.sinkError(); error != 0) set_.fail(added_[file], error);
+    for (std::string_view part : text.parts()) set_.put(added_[file], part);
+    set_.finish(added_[file]);
+}
+
+void ResultFiles::prepareSummary() {
+    std::string line;
+    for (std::string_view part : content_[kSummary].text.parts()) line.append(part);
+    if (line.empty()) return;
+    const char* name = RESULT_FILE_NAMES[kSummary];
+    const sys::Destination destination = sys::destinationOf(path(kSummary));
+    if (!destination.replaceable) {
+        // A device or a pipe: the line goes to it as it is.
+        set_.step("append", name);
+        int fd = -1;
+        int error = sys::openForAppend(path(kSummary), fd);
+        if (error == 0) error = sys::writeAll(fd, line);
+        if (fd >= 0) (void)sys::closeFile(fd);
+        if (error != 0) throw OutputError(name, sys::reasonOf(error));
+        return;
+    }
+    std::string old;
+    if (const int error = sys::readWhole(destination.path, old); error != 0 && error != ENOENT)
+        throw OutputError(name, sys::reasonOf(error));
+    // The line of earlier runs that lacks its line end is ended first.
+    if (!old.empty() && old.back() != '\n') old += "\r\n";
+    added_[kSummary] = set_.add(name, name);
+    set_.put(added_[kSummary], old);
+    set_.put(added_[kSummary], line);
+    set_.finish(added_[kSummary]);
 }
 
 void ResultFiles::close() {
-    try {
-        beginWritePhase();
-        if (reportsWritten_) {
-            // Every report is written whole before any is renamed.
-            for (int i = kPeaks; i < kCount; ++i) prepare(i);
-            for (Replacement& r : pending_) {
-                const int file = r.file;
-                int error = hooks_.beforeStep("rename", RESULT_FILE_NAMES[file]);
-                if (error == 0) error = sys::renameHiddenFile(r.hidden, r.destination);
-                if (error != 0) fail(file, error);
-            }
-            pending_.clear();
-        }
-        discardPending();  // a report begun but not finished is not kept
-        appendSummary(summary_);
-    } catch (...) {
-        discardPending();
-        if (summary_ >= 0) (void)sys::closeFile(summary_);
-        summary_ = -1;
-        throw;
-    }
-    (void)sys::closeFile(summary_);  // and with it the lock
-    summary_ = -1;
+    beginWritePhase();
+    if (!reportsWritten_) return;  // a report begun but not finished is not kept
+    // Every file is written whole before any is renamed; the summary is renamed last.
+    for (int i = kPeaks; i < kCount; ++i) prepare(i);
+    prepareSummary();
+    set_.commit();
 }
 
 }  // namespace kesp

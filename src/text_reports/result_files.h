@@ -1,12 +1,12 @@
 // The five result files of a run. Their content is gathered while the run goes on
-// and reaches the disk in the common ending, all or nothing and one run at a time
-// per directory: under an advisory lock on the summary file, each report is
-// written whole to a new hidden file beside it and renamed over the old one, and
-// only then is the summary line appended, in one write. The peak file, the one
-// large report, may go to its hidden file as it is made, under the same lock,
-// rather than be gathered whole in memory first. A run that ends earlier, fails
-// or is stopped leaves every result file as it was or wholly new, and the summary
-// file gains only whole lines of complete runs.
+// and reaches the disk in the common ending, one run at a time per directory,
+// under the directory's lock: each report is written whole to a hidden file beside
+// it, and so is the summary file with this run's line added; only when all are
+// complete are they renamed over the old ones, the summary last. The peak file,
+// the one large report, may go to its hidden file as it is made, under the same
+// lock, rather than be gathered whole in memory first. A run that ends earlier,
+// fails or is stopped leaves every result file as it was or wholly new, and the
+// summary file gains a run's line only with all its reports in place.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "system/file_hooks.h"
+#include "system/file_set.h"
 #include "system/files.h"
 #include "text_reports/file_names.h"
 #include "text/run_failure.h"
@@ -67,7 +68,6 @@ public:
     explicit ResultFiles(std::string dir = "", FileHooks& hooks = noFileHooks());
     ResultFiles(const ResultFiles&) = delete;
     ResultFiles& operator=(const ResultFiles&) = delete;
-    ~ResultFiles();
 
     // Checks at start-up that the five files can be written, creating missing ones
     // empty and keeping existing ones.
@@ -99,44 +99,28 @@ public:
 
 private:
     enum { kSummary, kPeaks, kMonthly, kQuarterly, kWaterYear, kCount };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // A report written to its hidden file, to be renamed over its destination
-    // (the result file, or the file its link names).
-    struct Replacement {
-        int file = 0;
-        std::string destination;
-        sys::HiddenFile hidden;  // its path empty once renamed or removed
-    };
-    // The content of a report as it goes to its open hidden file.
-    class ToTemporary : public GatheredText::Sink {
+    // The content of the peak file as it goes to its hidden file.
+    class ToHiddenFile : public GatheredText::Sink {
     public:
-        ToTemporary(ResultFiles& files, int file) : files_(files), file_(file) {}
-        int take(std::string_view part) override;
+        explicit ToHiddenFile(ResultFiles& files) : files_(files) {}
+        int take(std::string_view part) override { return files_.set_.write(files_.added_[kPeaks], part); }
 
     private:
         ResultFiles& files_;
-        int file_;
     };
     void beginWritePhase();
-    void lock(int summary);
-    void removeStaleTemporaries();
-    // Makes the hidden file of a report, open for writing; null when the report is
-    // written in place (a device, a pipe, a link to nothing), which happens here.
-    Replacement* openTemporary(int file);
-    // The report's hidden file while it is open; null when none is.
-    Replacement* openReplacement(int file);
-    // One part of a report written to its hidden file: 0, or the errno of a failure.
-    int writePart(int file, int fd, std::string_view part);
+    // The report's content written to its file of the set and finished.
     void prepare(int file);
-    void appendSummary(int summary);
-    void discardPending();
-    void step(int file, const char* what);
-    [[noreturn]] void fail(int file, int error);
-    std::string path(int file) const { return dir_ + RESULT_FILE_NAMES[file]; }
+    // The summary line: in the set, the old summary and the line, or appended in
+    // place to a summary that is no file (a device, a pipe).
+    void prepareSummary();
+    std::string path(int file) const { return set_.path(RESULT_FILE_NAMES[file]); }
 
-    std::string dir_;  // "" or ending in a slash
-    FileHooks& hooks_;
-    std::vector<Replacement> pending_;
+    FileSet set_;
+    bool locked_ = false;
+    std::size_t added_[kCount] = {kNone, kNone, kNone, kNone, kNone};  // each file's index in the set
     std::ostream* notice_ = nullptr;
     const char* program_ = "";
     struct Content {
@@ -145,8 +129,7 @@ private:
     };
     Content content_[kCount];
     bool reportsWritten_ = false;
-    int summary_ = -1;  // the summary file, open and locked, in the write phase
-    ToTemporary peaksToTemporary_{*this, kPeaks};
+    ToHiddenFile peaksToHiddenFile_{*this};
 };
 
 }  // namespace kesp

@@ -145,6 +145,22 @@ inline Ended waitFor(pid_t pid) {
     return ended;
 }
 
+// Waits until the step log of a paused program (tests/e2e/pausing_hooks.h) has
+// `steps` lines; false after 10 s.
+inline bool waitForSteps(const fs::path& log, int steps) {
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = readFile(log);
+        if (std::count(text.begin(), text.end(), '\n') >= steps) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+// Every file of `from` copied into `to`.
+inline void copyFiles(const fs::path& from, const fs::path& to) {
+    for (const auto& entry : fs::directory_iterator(from)) fs::copy(entry.path(), to / entry.path().filename());
+}
+
 // The folder of shared data beside the project, or empty when it is absent.
 inline fs::path sharedDir(const char* sub) {
     fs::path dir = fs::path(KESP_SHARED_DIR) / sub;

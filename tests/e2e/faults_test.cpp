@@ -81,30 +81,45 @@ Launch launchIn(const WorkDir& dir, const WorkDir& io, const std::string& binary
     return how;
 }
 
+// A summary file of many earlier runs, larger than any report.
+const std::string kLongSummary = [] {
+    std::string text;
+    while (text.size() < 256 * 1024) text += "an earlier run " + std::to_string(text.size()) + "\r\n";
+    return text;
+}();
+
 TEST(Faults, AWriteFailureLeavesEveryFileOldOrNewAndTheSummaryUnchanged) {
     const Files fresh = freshResults();
+    std::uintmax_t largestReport = 0;
+    for (const char* name : kReports) largestReport = std::max<std::uintmax_t>(largestReport, fresh.at(name).size());
+    ASSERT_LT(largestReport + 4096, kLongSummary.size());
     struct Fault {
         const char* what;
         const char* link;   // a result file made a link to /dev/full
         long sizeLimit;     // or a file-size limit
         const char* error;
-        bool reportsNew;    // the reports are in place when the failure comes
+        bool longSummary;   // the summary of earlier runs is kLongSummary
     };
+    // Whatever fails, no report is replaced and the summary is as it was: the
+    // summary's new content, like the reports', is complete before any rename.
     const Fault faults[] = {
         {"kesppek.txt on a full device", "kesppek.txt", -1, "kesp: cannot write kesppek.txt: No space left on device\n",
          false},
         {"kespWY.txt on a full device", "kespWY.txt", -1, "kesp: cannot write kespWY.txt: No space left on device\n",
          false},
         {"kespsum.txt on a full device", "kespsum.txt", -1, "kesp: cannot write kespsum.txt: No space left on device\n",
-         true},
+         false},
         {"a file-size limit below the peak file", nullptr, 30000, "kesp: cannot write kesppek.txt: File too large\n",
          false},
+        {"a file-size limit above every report but below the summary", nullptr,
+         static_cast<long>(largestReport + 4096), "kesp: cannot write kespsum.txt: File too large\n", true},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
         if (f.link != nullptr && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
         WorkDir dir, io;
         prepare(dir);
+        if (f.longSummary) dir.write(kSummary, kLongSummary);
         if (f.link != nullptr) {
             fs::remove(dir.path() / f.link);
             fs::create_symlink("/dev/full", dir.path() / f.link);
@@ -117,10 +132,10 @@ TEST(Faults, AWriteFailureLeavesEveryFileOldOrNewAndTheSummaryUnchanged) {
         const Files now = results(dir);
         for (const char* name : kReports) {
             if (f.link != nullptr && std::string(name) == f.link) continue;
-            EXPECT_EQ(now.at(name), (f.reportsNew ? fresh : kOld).at(name)) << name;
+            EXPECT_EQ(now.at(name), kOld.at(name)) << name;
         }
         if (f.link == nullptr || std::string(f.link) != kSummary) {
-            EXPECT_EQ(now.at(kSummary), kOld.at(kSummary));
+            EXPECT_EQ(now.at(kSummary), f.longSummary ? kLongSummary : kOld.at(kSummary));
         }
         EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
     }
@@ -148,16 +163,26 @@ TEST(Faults, AFullFileSystem) {
     EXPECT_EQ(results(mounted), kOld);
     EXPECT_EQ(hiddenFiles(mounted), std::vector<std::string>{});
     EXPECT_EQ(std::system(("umount '" + mounted.path().string() + "'").c_str()), 0);
-}
 
-// Waits until the log of the paused program has `steps` lines; false after 10 s.
-bool waitForSteps(const fs::path& log, int steps) {
-    for (int i = 0; i < 2000; ++i) {
-        const std::string text = readFile(log);
-        if (std::count(text.begin(), text.end(), '\n') >= steps) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    // Room for the four new reports but not for the summary's new content (a long
+    // summary of earlier runs and this run's line): no report is replaced either.
+    dir.write(kSummary, kLongSummary);
+    size = 0;
+    for (const std::string& name : dir.names()) size += (fs::file_size(dir.path() / name) + 4095) / 4096 * 4096;
+    for (const char* name : kReports) size += (fresh.at(name).size() + 4095) / 4096 * 4096;
+    size += 64 * 1024;
+    const std::string again =
+        "mount -t tmpfs -o size=" + std::to_string(size) + " tmpfs '" + mounted.path().string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(again.c_str()), 0);
+    for (const std::string& name : dir.names()) fs::copy_file(dir.path() / name, mounted.path() / name);
+    const Ended summaryFull = waitFor(launch(launchIn(mounted, io)));
+    EXPECT_EQ(summaryFull.status, 2);
+    EXPECT_EQ(io.read("errors"), "kesp: cannot write kespsum.txt: No space left on device\n");
+    Files expected = kOld;
+    expected[kSummary] = kLongSummary;
+    EXPECT_EQ(results(mounted), expected);
+    EXPECT_EQ(hiddenFiles(mounted), std::vector<std::string>{});
+    EXPECT_EQ(std::system(("umount '" + mounted.path().string() + "'").c_str()), 0);
 }
 
 TEST(Faults, KilledAtEveryStepOfTheWritePhase) {
