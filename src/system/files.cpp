@@ -50,10 +50,15 @@ extern "C" void removeHiddenFilesAndEnd(int signal) {
     std::raise(signal);
 }
 
+// The permission bits of a new file; the mask is read once (reading it means
+// setting it), and nothing here sets another.
 unsigned defaultMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const unsigned mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666u & ~static_cast<unsigned>(mask);
+    }();
+    return mode;
 }
 
 constexpr std::string_view kHiddenMark = ".tmp-";

@@ -87,15 +87,25 @@ constexpr FixedRealColumn::FixedRealColumn(int width, int decimals)
 inline bool FixedRealColumn::putShortWay(LineWriter& w, float value) const {
     if (!shortWay_) return false;
     const double product = std::fabs(static_cast<double>(value)) * scale_;
-    if (!(product < 99999999.5)) return false;  // NaN and infinity too
+    const int width = width_;
+    if (!(product < 99999999.5)) {
+        // Nine digits or more and the point: asterisks in a field of up to 9 columns.
+        if (width > 9 || !std::isfinite(value)) return false;
+        std::memset(w.narrowField(width), '*', 16);
+        return true;
+    }
     const std::uint64_t scaled = std::bit_cast<std::uint64_t>(product + 0x1p52) & ((std::uint64_t{1} << 52) - 1);
     const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(scaled));
     // The leading zeros of the eight digits become blanks, but for a 0 in front of the point.
     const int zeros = scaled == 0 ? 8 : std::countr_zero(digits ^ 0x3030303030303030ULL) / 8;
     const int blanks = std::min(zeros, before_ - 1);
     const bool negative = std::signbit(value) && scaled != 0;  // never a minus on a value that rounds to zero
-    const int width = width_;
-    if (9 - blanks + (negative ? 1 : 0) > width) return false;  // the 0 left out, or asterisks
+    if (const int needed = 9 - blanks + (negative ? 1 : 0); needed > width) {
+        // A value below 1 may fit without the 0 in front of the point: the general way writes it.
+        if (static_cast<double>(scaled) < scale_ && needed - 1 <= width) return false;
+        std::memset(w.narrowField(width), '*', 16);  // the characters beyond the field are overwritten later
+        return true;
+    }
     // The nine characters that end the field: the digits with the point after the
     // whole part, the leading zeros made blanks.
     std::uint64_t first8 = (digits & front_) | point_ | ((digits << 8) & back_);

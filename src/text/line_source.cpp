@@ -46,9 +46,8 @@ bool LineSource::refill() {
     if (kept > 0 && offset_ > 0) std::memmove(block_.get(), block_.get() + offset_, kept);
     offset_ = 0;
     filled_ = kept;
-    // Read a part at a time, so that the usual short lines touch only the front of
-    // the block; a long line fills it as far as it needs.
-    constexpr std::size_t kPart = 1 << 14;
+    // Read 64 KiB at a time: a read costs more than the pages of the block it fills.
+    constexpr std::size_t kPart = 1 << 16;
     std::streamsize got = 0;
     try {
         got = in_->rdbuf()->sgetn(block_.get() + kept, static_cast<std::streamsize>(std::min(kPart, kCapacity - kept)));
