@@ -1,10 +1,12 @@
 // Fixed-layout reads of arbitrary lines in the layouts of the station files and
 // the console, and the number conversions on their own.
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "text/reading.h"
+#include "text/fields.h"
 #include "text/render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,11 +37,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const kesp::InputError&) {
         }
     }
-    // Whatever number a field gives, it renders in every field width.
+    // Whatever number a field gives, it renders in every field width: exactly that
+    // many columns, and the short way of the tables writes what the general way writes.
+    const auto written = [](auto&& put) {
+        std::string line;
+        kesp::LineWriter w(line);
+        put(w);
+        w.flush();
+        return line;
+    };
     if (auto v = kesp::parseFixedReal(text.substr(0, 40), size % 4)) {
-        for (int w = 1; w < 20; ++w) (void)kesp::renderFixedReal(*v, w, w % 4);
-        (void)kesp::renderFreeFormReal(*v);
+        for (int w = 1; w <= 18; ++w) {
+            for (int d = 0; d <= 8; ++d) {
+                const std::string general = written([&](kesp::LineWriter& l) { kesp::putFixedRealGenerally(l, *v, w, d); });
+                if (general.size() != static_cast<std::size_t>(w)) std::abort();
+                if (kesp::renderFixedReal(*v, w, d) != general) std::abort();
+                const kesp::FixedRealColumn column(w, d);
+                bool taken = false;
+                const std::string quick = written([&](kesp::LineWriter& l) { taken = column.putShortWay(l, *v); });
+                if (taken && quick != general) std::abort();
+            }
+        }
+        if (kesp::renderFreeFormReal(*v).size() != 15) std::abort();
     }
-    if (auto v = kesp::parseFreeFormInteger(text.substr(0, 40))) (void)kesp::renderInteger(*v, 12);
+    if (auto v = kesp::parseFreeFormInteger(text.substr(0, 40))) {
+        for (int w = 1; w <= 18; ++w)
+            if (kesp::renderInteger(*v, w).size() != static_cast<std::size_t>(w)) std::abort();
+    }
     return 0;
 }

@@ -127,31 +127,43 @@ TEST(ComputePeakRecharge, TheWorkedExampleInEveryColumn) {
     auto series = seriesOf(flows);
     computePeakRecharge(*series, k, area, *run.peaks);
 
+    // The rows worked out by hand to four digits (the second value of each pair),
+    // and the single-precision values the program stores, exactly (the first): a
+    // change of rounding anywhere in the arithmetic changes these.
+    struct Value {
+        float exact, byHand;
+    };
     struct Expected {
-        float TP, TS, TE, TBC, TA, QA, QB, C, DELQ, QC, RECH;
+        float TP, TS, TE;
+        Value TBC, TA, QA, QB, C, DELQ, QC, RECH;
     };
     const Expected rows[] = {
-        {5, 8, 9, 13.58f, 4, 16, 9.220f, 22.65f, 7.733f, 16.95f, 0.1998f},
-        {10, 13, 15, 18.58f, 13.58f, 16.95f, 12.71f, 24.73f, 8.444f, 21.16f, 0.2182f},
-        {16, 19, 20, 24.58f, 18.58f, 21.16f, 14.98f, 26.94f, 9.199f, 24.18f, 0.2377f},
+        {5, 8, 9, {0x1.b26e98p+3f, 13.58f}, {0x1p+2f, 4}, {0x1p+4f, 16}, {0x1.270856p+3f, 9.220f},
+         {0x1.6a552cp+4f, 22.65f}, {0x1.eee8a2p+2f, 7.733f}, {0x1.0f3e54p+4f, 16.95f}, {0x1.994458p-3f, 0.1998f}},
+        {10, 13, 15, {0x1.29374cp+4f, 18.58f}, {0x1.b26e98p+3f, 13.58f}, {0x1.0f3e54p+4f, 16.95f},
+         {0x1.96ceccp+3f, 12.71f}, {0x1.8ba66p+4f, 24.73f}, {0x1.0e3552p+3f, 8.444f}, {0x1.52821p+4f, 21.16f},
+         {0x1.bee66p-3f, 0.2182f}},
+        {16, 19, 20, {0x1.89374cp+4f, 24.58f}, {0x1.29374cp+4f, 18.58f}, {0x1.52821p+4f, 21.16f},
+         {0x1.df4a6ap+3f, 14.98f}, {0x1.af04fep+4f, 26.94f}, {0x1.265d28p+3f, 9.199f}, {0x1.82d3c8p+4f, 24.18f},
+         {0x1.e6d9dep-3f, 0.2377f}},
     };
     auto near4 = [](float got, float want) { return std::fabs(got - want) <= 0.0005f * std::fabs(want) + 1e-6f; };
     for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE("row " + std::to_string(p));
         const PeakRow& row = run.peaks->rows[p];
         const Expected& e = rows[p - 1];
         EXPECT_EQ(row.TP, e.TP);
         EXPECT_EQ(row.TS, static_cast<int>(e.TS));
         EXPECT_EQ(row.TE, static_cast<int>(e.TE));
-        EXPECT_PRED2(near4, row.TBC, e.TBC) << "row " << p;
-        EXPECT_PRED2(near4, row.TA, e.TA) << "row " << p;
-        EXPECT_PRED2(near4, row.QA, e.QA) << "row " << p;
-        EXPECT_PRED2(near4, row.QB, e.QB) << "row " << p;
-        EXPECT_PRED2(near4, row.C, e.C) << "row " << p;
-        EXPECT_PRED2(near4, row.DELQ, e.DELQ) << "row " << p;
-        EXPECT_PRED2(near4, row.QC, e.QC) << "row " << p;
-        EXPECT_PRED2(near4, row.RECH, e.RECH) << "row " << p;
+        const std::pair<float, Value> columns[] = {{row.TBC, e.TBC}, {row.TA, e.TA}, {row.QA, e.QA},
+                                                   {row.QB, e.QB},   {row.C, e.C},   {row.DELQ, e.DELQ},
+                                                   {row.QC, e.QC},   {row.RECH, e.RECH}};
+        for (const auto& [got, want] : columns) {
+            EXPECT_EQ(got, want.exact);
+            EXPECT_PRED2(near4, want.exact, want.byHand);
+        }
     }
-    EXPECT_PRED2(near4, run.peaks->totalRecharge, 0.6558f);
+    EXPECT_EQ(run.peaks->totalRecharge, 0x1.4fc126p-1f);  // 0.6558
     EXPECT_EQ(run.peaks->totalRecharge, run.peaks->rows[1].RECH + run.peaks->rows[2].RECH + run.peaks->rows[3].RECH);
     // Each row is anchored on the stored point of the row before it.
     EXPECT_EQ(run.peaks->rows[2].TA, run.peaks->rows[1].TBC);

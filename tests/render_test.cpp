@@ -347,9 +347,10 @@ TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
     }
     EXPECT_GT(taken, 500000);  // most fields of the tables take it
     // The values of the peak file's columns do.
-    for (auto [value, width, decimals] : {std::tuple{13.58f, 8, 2}, {16.953f, 7, 3}, {-0.028f, 7, 3}, {30.0f, 7, 1}})
-        EXPECT_NE(written([&](LineWriter& w) { return FixedRealColumn(width, decimals).putShortWay(w, value); }),
-                  "(not taken)");
+    for (const auto& field : {std::tuple{13.58f, 8, 2}, {16.953f, 7, 3}, {-0.028f, 7, 3}, {30.0f, 7, 1}}) {
+        const FixedRealColumn column(std::get<1>(field), std::get<2>(field));
+        EXPECT_NE(written([&](LineWriter& w) { return column.putShortWay(w, std::get<0>(field)); }), "(not taken)");
+    }
 
     std::vector<std::int64_t> integers = {0, -1, 9, -9, 10, 99999999, -99999999, 100000000, 1024, -2147483648LL};
     for (int i = 0; i < 20000; ++i) {

@@ -200,7 +200,7 @@ TEST(CompleteRun, AWriteFailureIsReportedAndNotTakenForSuccess) {
     std::filesystem::create_symlink("/dev/full", dir.path() / "kespmon.txt");
     auto r = runKesp(dir, "example.txt\n1990\n1990\ny\ny\n\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.errors.find("cannot write kespmon.txt: No space left on device"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors, "kesp: cannot write kespmon.txt: No space left on device\n");
     EXPECT_FALSE(r.console.ends_with(" Click the \"enter\" key to terminate. \r\n"));
 }
 

@@ -16,9 +16,7 @@ TEST(BundledExample, RunsWithItsAnswersToTheEnd) {
     EXPECT_NE(run.console.find("  1981   . . . . . X . . . . . .\r\n"), std::string::npos);
     EXPECT_NE(run.console.find(" THE STREAMFLOW RECORD INCLUDES ZEROS.  THESE WILL\r\n"), std::string::npos);
     EXPECT_NE(run.console.find(" RECESSION INDEX TO BE USED (DAYS/LOG Q) =    45.20000    \r\n"), std::string::npos);
-    std::string summary = dir.read("kespsum.txt");
-    EXPECT_EQ(summary.substr(0, 30), "Indian.txt    55.40  1982-2010");
-    EXPECT_EQ(summary.size(), 70u);
+    EXPECT_EQ(dir.read("kespsum.txt"), "Indian.txt    55.40  1982-2010     3        560      45.2      2.391\r\n");
     const std::string peaks = dir.read("kesppek.txt");
     EXPECT_GT(std::count(peaks.begin(), peaks.end(), '\n'), 300);
 }

@@ -18,7 +18,7 @@ TEST(Spine, AnEmptyNameIsAskedAgainAndEndOfInputThereIsFatal) {
     auto r = runKesp(dir, "\r\n   \n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.console, kBanner + kNamePrompt + kNamePrompt + kNamePrompt);
-    EXPECT_NE(r.errors.find("the console, line 3: end of file met while reading"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors, "kesp: the console, line 3: end of file met while reading\n");
     // The five result files are created, empty; no file is made for a blank name.
     std::vector<std::string> expected = kResultFiles;
     EXPECT_EQ(dir.names(), expected);
@@ -69,8 +69,7 @@ TEST(Spine, EndOfInputAtTheClosingPromptIsANormalEnd) {
     auto fatal = runKesp(dir, "river.rdb\n19x0\n");
     EXPECT_EQ(fatal.status, 2);
     EXPECT_FALSE(fatal.console.ends_with(kClosing));
-    EXPECT_NE(fatal.errors.find("the console, line 2: a value that is not a valid number: \"19x0\""), std::string::npos)
-        << fatal.errors;
+    EXPECT_EQ(fatal.errors, "kesp: the console, line 2: a value that is not a valid number: \"19x0\"\n");
     EXPECT_EQ(dir.read("kespsum.txt"), "kept");
 }
 
@@ -80,7 +79,7 @@ TEST(Spine, AResultFileThatCannotBeWrittenIsReported) {
     auto r = runKesp(dir, "river.rdb\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.console, "");
-    EXPECT_NE(r.errors.find("cannot write kesppek.txt"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors, "kesp: cannot write kesppek.txt: it is a directory\n");
 }
 
 }  // namespace
