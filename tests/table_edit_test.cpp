@@ -1,4 +1,5 @@
 // Setting the line of a daily-values file in station.txt or index.txt.
+#include <limits>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,20 @@ TEST(TableEdit, RefusesANameKespCouldNeverMatchAndAFieldOfAnotherWidth) {
     }
 }
 
+TEST(TableEdit, AValueFieldWithAPointAndTheDecimalsThatFit) {
+    const struct {
+        double value;
+        int most, least;
+        std::optional<std::string> field;
+    } cases[] = {
+        {38.6102158542, 2, 0, "   38.61"}, {45.0, 2, 2, "   45.00"},   {0.125, 2, 2, "    0.12"},  // rounded as to_chars rounds
+        {12345.678, 2, 0, "12345.68"},     {123456.78, 2, 0, "123456.8"}, {1234567.4, 2, 0, "1234567."},
+        {99999.996, 2, 0, "100000.0"},     {123456.0, 2, 2, std::nullopt}, {12345678.0, 2, 0, std::nullopt},
+        {std::numeric_limits<double>::infinity(), 2, 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tableValueField(c.value, c.most, c.least), c.field) << c.value;
+}
+
 // What the edit writes, kesp reads: the index field, an area field, and a new
 // file of either heading.
 TEST(TableEdit, KespReadsTheValueWritten) {
@@ -95,6 +110,8 @@ TEST(TableEdit, KespReadsTheValueWritten) {
     const StationArea area = readStationFile(newStationFile, "Creek.txt       ", "station.txt");
     EXPECT_EQ(area.drainageArea, 38.61f);
     EXPECT_TRUE(area.warnings.empty());
+    std::istringstream largeArea(withTableEntry(std::nullopt, "Creek.txt", *tableValueField(1234567.0, 2, 0), STATION_TABLE_HEADING));
+    EXPECT_EQ(readStationFile(largeArea, "Creek.txt       ", "station.txt").drainageArea, 1234567.0f);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "station/table_edit.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "text/diagnostic.h"
@@ -84,6 +86,19 @@ std::string withTableEntry(std::optional<std::string_view> existing, std::string
     if (!lines.empty() && lines.back().end == lines.back().contentEnd) result += lineEnd;
     for (std::size_t count = lines.size(); count < STATION_TABLE_HEADER_LINES; ++count) result += lineEnd;
     return result + entry + lineEnd;
+}
+
+std::optional<std::string> tableValueField(double value, int mostDecimals, int leastDecimals) {
+    if (!std::isfinite(value)) return std::nullopt;
+    for (int decimals = mostDecimals; decimals >= leastDecimals; --decimals) {
+        char text[STATION_VALUE_COLUMNS + 2];
+        const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+        if (error != std::errc()) continue;  // wider than the field and its point
+        std::string field(text, end);
+        if (decimals == 0) field += '.';
+        if (field.size() <= STATION_VALUE_COLUMNS) return std::string(STATION_VALUE_COLUMNS - field.size(), ' ') + field;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kesp

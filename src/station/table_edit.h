@@ -64,4 +64,10 @@ inline constexpr TableHeading INDEX_TABLE_HEADING = {
 std::string withTableEntry(std::optional<std::string_view> existing, std::string_view name, std::string_view valueField,
                            const TableHeading& heading);
 
+// `value` as a value field: right-aligned in its STATION_VALUE_COLUMNS columns with
+// a decimal point (so that no decimals are implied) and the most decimals that fit,
+// from `mostDecimals` down to `leastDecimals`, rounded as to_chars rounds; nullopt
+// when it does not fit with the least, or is not finite.
+std::optional<std::string> tableValueField(double value, int mostDecimals, int leastDecimals);
+
 }  // namespace kesp
