@@ -505,9 +505,17 @@ TEST(ImportArguments, OptionsReadAndChecked) {
     EXPECT_EQ(a.options.settings.delimiter, ';');
     EXPECT_EQ(a.options.settings.site, "Synthetic.1");
     EXPECT_TRUE(a.options.stationFiles);
-    EXPECT_EQ(a.options.areaSquareMiles, "96.5");   // 250 km2, its three digits
-    EXPECT_EQ(a.options.recessionIndex, "45.0");    // a point, or kesp reads 0.45
-    EXPECT_EQ(parse({"in.csv", "--station-files", "--area", "55.4", "--area-units", "sq_mi"}).options.areaSquareMiles, "55.4");
+    EXPECT_EQ(a.options.areaField, "   96.53");   // 250 km2 in square miles
+    EXPECT_EQ(a.options.indexField, "   45.00");  // a point, or kesp reads 0.45
+    // The area with as many decimals as fit, at most two.
+    const struct {
+        const char* area;
+        const char* field;
+    } areas[] = {{"55.4", "   55.40"}, {"0.005", "    0.01"}, {"12345.678", "12345.68"}, {"123456.78", "123456.8"},
+                 {"9999999.4", "9999999."}, {"1e3", " 1000.00"}};
+    for (const auto& c : areas)
+        EXPECT_EQ(parse({"in.csv", "--station-files", "--area", c.area, "--area-units", "sq_mi"}).options.areaField, c.field)
+            << c.area;
     EXPECT_EQ(parse({"--version", "whatever"}).request, Request::Version);
     EXPECT_EQ(parse({"in.csv", "--help"}).request, Request::Help);
 
@@ -531,8 +539,13 @@ TEST(ImportArguments, OptionsReadAndChecked) {
         {{"a.csv", "--index", "45"}, "--area and --index are for --station-files"},
         {{"a.csv", "--area", "5", "--area-units", "acres", "--station-files"}, "--area-units takes sq_mi or km2, not \"acres\""},
         {{"a.csv", "--area", "-5", "--area-units", "km2", "--station-files"}, "--area takes a positive number, not \"-5\""},
-        {{"a.csv", "--area", "123456789", "--area-units", "sq_mi", "--station-files"},
-         "--area 123456789 is 123456789.0 in the station file, wider than its 8 columns"},
+        {{"a.csv", "--area", "12345678", "--area-units", "sq_mi", "--station-files"},
+         "--area 12345678 does not fit in the 8 columns of station.txt"},
+        {{"a.csv", "--area", "0.004", "--area-units", "sq_mi", "--station-files"}, "--area 0.004 is 0.00 in the 8 columns of station.txt"},
+        {{"a.csv", "--area", "nan", "--area-units", "sq_mi", "--station-files"}, "--area takes a positive number, not \"nan\""},
+        {{"a.csv", "--area", "5", "--area-units", "km2", "--station-files", "--index", "123456"},
+         "--index 123456 does not fit in the 8 columns of index.txt"},
+        {{"a.csv", "--area", "5", "--area-units", "km2", "--station-files", "--index", "0"}, "--index takes a positive number, not \"0\""},
     };
     for (const Case& c : cases) {
         try {
@@ -544,21 +557,36 @@ TEST(ImportArguments, OptionsReadAndChecked) {
     }
 }
 
-TEST(ImportArguments, TheOutputPathAndTheStationFilesRequest) {
+TEST(ImportArguments, TheOutputPathAndTheStationFilesEdits) {
     ImportOptions options;
     options.input = "/data/flows.csv";
     EXPECT_EQ(outputPath(options), "flows.txt");
     options.input = "../records/wbdelaw";
     EXPECT_EQ(outputPath(options), "wbdelaw.txt");
+    options.out = "out/";
+    EXPECT_THROW(outputPath(options), ImportError);
     options.out = "out/w.txt";
-    options.areaSquareMiles = "332.0";
-    const StationFilesRequest request = stationFilesRequest(options, outputPath(options));
-    EXPECT_EQ(request.directory, "out");
-    EXPECT_EQ(request.fileName, "w.txt");
-    EXPECT_EQ(request.areaSquareMiles, "332.0");
-    EXPECT_FALSE(request.recessionIndex);
-    EXPECT_EQ(stationFilesRequest(options, "w.txt").directory, ".");
-    EXPECT_THROW(stationFilesRequest(options, "thirteen_.txt"), UsageError);
+    const OutputPlace place = outputPlace(outputPath(options));
+    EXPECT_EQ(place.directory, "out");
+    EXPECT_EQ(place.name, "w.txt");
+    EXPECT_EQ(outputPlace("w.txt").directory, "");
+
+    EXPECT_TRUE(stationFileEdits(options, place).empty());
+    options.stationFiles = true;
+    options.areaField = "  332.00";
+    auto edits = stationFileEdits(options, place);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_STREQ(edits[0].file, "station.txt");
+    EXPECT_EQ(edits[0].field, "  332.00");
+    EXPECT_EQ(edits[0].heading, &STATION_TABLE_HEADING);
+    options.indexField = "   45.00";
+    edits = stationFileEdits(options, place);
+    ASSERT_EQ(edits.size(), 2u);
+    EXPECT_STREQ(edits[1].file, "index.txt");
+    EXPECT_EQ(edits[1].heading, &INDEX_TABLE_HEADING);
+    for (const char* name : {"thirteen_.txt", "station.txt", "index.txt"})
+        EXPECT_THROW(stationFileEdits(options, outputPlace(name)), UsageError) << name;
+
     EXPECT_TRUE(nameWarnings("twelve__.txt").empty());
     EXPECT_EQ(nameWarnings("d/thirteen_.txt").size(), 1u);
 }

@@ -12,11 +12,15 @@
 #include "kesp_import/import_error.h"
 #include "kesp_import/options.h"
 #include "kesp_import/record_import.h"
+#include "station/table_edit.h"
+#include "system/file_hooks.h"
+#include "system/file_set.h"
 #include "system/process.h"
-#include "system/replace_file.h"
+#include "text/diagnostic.h"
 
 namespace {
 
+constexpr const char* kProgram = "kesp-import";
 constexpr const char* kUsage =
     "usage: kesp-import INPUT [--out FILE] [--date-column NAME] [--flow-column NAME] [--units cfs|m3/s|l/s]\n"
     "                   [--area VALUE --area-units sq_mi|km2] [--index VALUE] [--name NAME] [--station-files]\n"
@@ -46,10 +50,13 @@ Options:
   --date-format F      ISO, DMY or MDY, for dates such as 01/02/2000 (default:
                        found from the file when a day above 12 tells)
   --station-files      add or replace the output's line in station.txt beside it,
-                       and with --index in index.txt
+                       and with --index in index.txt (a file that is not there
+                       is made, with a heading)
   --area VALUE --area-units sq_mi|km2
-                       the drainage area, for station.txt (written in square miles)
+                       the drainage area, for station.txt (written in square
+                       miles, with up to two decimals)
   --index VALUE        the recession index, days per log cycle, for index.txt
+                       (written with two decimals)
   --help               this text
   --version            the version
 
@@ -60,33 +67,21 @@ other units are converted with as many significant digits as they were written
 with (at least two).
 
 Exit status: 0 when the file is written, 2 otherwise (a message on standard error
-names the file and the line); on an error nothing is written.
+names the file and the line); on an error nothing is written. The output and
+the station files are written together, under the lock that kesp takes on their
+directory: each is replaced only once all are complete.
 )help";
 
 int usage(const std::string& problem) {
-    std::cerr << "kesp-import: " << problem << "\n" << kUsage << "\n";
+    std::cerr << kesp::diagnosticLine(kProgram, problem) << kUsage << "\n";
     return 2;
 }
 
 struct FileText {
-    std::string path;
+    std::string name;  // in the output's directory
+    std::string shownAs;
     std::string content;
 };
-
-// The one place where the station files are edited: the line of the output in
-// station.txt (and, with an index, in index.txt) beside it added or replaced,
-// through the shared table editing of src/station/table_edit.h, which is being
-// written apart. Gives the files to write whole, or an error (empty: none).
-// Not built yet: until it is wired up, --station-files ends with status 2 and
-// nothing written.
-struct StationFilesUpdate {
-    std::vector<FileText> files;
-    std::string error;
-};
-StationFilesUpdate updateStationFiles(const kesp::StationFilesRequest& request) {
-    (void)request;
-    return {{}, "--station-files: not built yet"};
-}
 
 }  // namespace
 
@@ -97,7 +92,7 @@ int main(int argc, char** argv) {
     try {
         parsed = kesp::parseArguments(arguments);
     } catch (const kesp::UsageError& e) {
-        return usage(e.what());
+        return usage(e.message());
     }
     if (parsed.request != kesp::Request::Import) {
         std::cout << (parsed.request == kesp::Request::Help ? std::string(kUsage) + "\n" + kHelp
@@ -107,30 +102,54 @@ int main(int argc, char** argv) {
     const kesp::ImportOptions& options = parsed.options;
     try {
         const std::string output = kesp::outputPath(options);
+        const kesp::OutputPlace place = kesp::outputPlace(output);
+        const std::vector<kesp::StationFileEdit> edits = kesp::stationFileEdits(options, place);
         const std::string input = kesp::readInputFile(options.input);
         const std::string inputName = std::filesystem::path(options.input).filename().string();
         const kesp::ImportedRecord record = kesp::importRecord(input, inputName, options.settings);
-        // Everything is worked out before the first file is written.
-        std::vector<FileText> files{{output, record.text}};
-        if (options.stationFiles) {
-            StationFilesUpdate station = updateStationFiles(kesp::stationFilesRequest(options, output));
-            if (!station.error.empty()) throw kesp::RunFailure(station.error);
-            files.insert(files.end(), station.files.begin(), station.files.end());
+
+        // The station files are read and replaced under the directory's lock, so
+        // that no other program's edit of them comes between.
+        kesp::FileSet set(place.directory, kesp::processHooks());
+        set.lock([] {
+            std::cerr << kProgram << ": waiting for another run in this directory to finish writing its files" << std::endl;
+        });
+        std::vector<FileText> files{{place.name, output, record.text}};
+        std::string written = "wrote " + output + ": " + kesp::extentText(record) + "\n";
+        for (const kesp::StationFileEdit& edit : edits) {
+            const std::string path = set.path(edit.file);
+            try {
+                files.push_back({edit.file, path,
+                                 kesp::withTableEntry(kesp::readFileIfThere(path), place.name, edit.field, *edit.heading)});
+            } catch (const kesp::TableEditError& e) {
+                throw kesp::RunFailure(path + ": " + e.message());
+            }
+            written += "wrote " + path + ": " + place.name + ", " + std::string(kesp::trimmedBlanks(edit.field)) + " " + edit.unit + "\n";
         }
-        for (const FileText& file : files) kesp::replaceFileWhole(file.path, file.content, file.path);
+        std::vector<const char*> names;
+        for (const FileText& file : files) names.push_back(file.name.c_str());
+        set.sweep(names);
+        // Every file whole in its hidden file before any is renamed into place.
+        for (const FileText& file : files) {
+            const std::size_t index = set.add(file.name, file.shownAs);
+            set.put(index, file.content);
+            set.finish(index);
+        }
+        set.commit();
+
         std::vector<std::string> lines = kesp::reportLines(record.report);
         for (const std::string& warning : kesp::nameWarnings(output)) lines.push_back(warning);
-        for (const std::string& line : lines) std::cerr << "kesp-import: " << line << "\n";
-        std::cout << "wrote " << output << ": " << kesp::extentText(record) << "\n";
+        for (const std::string& line : lines) std::cerr << kesp::diagnosticLine(kProgram, line);
+        std::cout << written;
         std::cout.flush();
         if (!std::cout) throw kesp::OutputError("the console", "standard output failed");
         return 0;
     } catch (const kesp::UsageError& e) {
-        return usage(e.what());
+        return usage(e.message());
     } catch (const kesp::RunFailure& e) {
-        std::cerr << "kesp-import: " << e.what() << "\n";
+        std::cerr << kesp::diagnosticLine(kProgram, e.message());
     } catch (const std::bad_alloc&) {
-        std::cerr << "kesp-import: out of memory\n";
+        std::cerr << kProgram << ": out of memory\n";
     }
     return 2;
 }

@@ -6,6 +6,7 @@
 #include <ios>
 
 #include "kesp_import/import_error.h"
+#include "station/station_table.h"
 #include "text/diagnostic.h"
 #include "text/input_error.h"
 #include "text/input_file.h"
@@ -16,26 +17,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The width of the value fields of station.txt and index.txt (columns 13-20).
-constexpr std::size_t kStationFieldWidth = 8;
+// A square mile is 2.589988110336 square kilometres.
+constexpr double SQUARE_MILES_PER_KM2 = 1.0 / 2.589988110336;
 
 std::string text(std::string_view view) { return std::string(view); }
 
-// A positive number given for a station file, in the field's form: converted
-// with its significant digits (at least two) when `factor` is not 1, with a
-// decimal point (without one, index.txt would read the last two digits as
-// hundredths), and no wider than the field.
-std::string stationValue(std::string_view option, std::string_view value, double factor) {
+// A positive number given for a station file, times `factor`, as the file's value
+// field with `mostDecimals` to `leastDecimals` decimals.
+std::string stationField(std::string_view option, std::string_view value, double factor, int mostDecimals,
+                         int leastDecimals, std::string_view file) {
     const auto number = readWrittenNumber(value);
     if (!number || !(number->value > 0)) throw UsageError(text(option) + " takes a positive number, not " + kesp::quoted(value));
-    std::string field = factor == 1.0 && isPlainNumber(value) && value.front() != '+'
-                            ? text(value)
-                            : plainDecimal(number->value * factor, std::max(number->significantDigits, factor == 1.0 ? 1 : 2));
-    if (field.find('.') == std::string::npos) field += ".0";
-    if (field.size() > kStationFieldWidth)
-        throw UsageError(text(option) + " " + text(value) + " is " + field + " in the station file, wider than its " +
-                         wholeNumberText(kStationFieldWidth) + " columns");
-    return field;
+    const std::string columns = " in the " + wholeNumberText(STATION_VALUE_COLUMNS) + " columns of " + text(file);
+    const auto field = tableValueField(number->value * factor, mostDecimals, leastDecimals);
+    if (!field) throw UsageError(text(option) + " " + text(value) + " does not fit" + columns);
+    // kesp would take it as no area, or no index at all.
+    if (field->find_first_of("123456789") == std::string::npos)
+        throw UsageError(text(option) + " " + text(value) + " is " + text(trimmedBlanks(*field)) + columns);
+    return *field;
 }
 
 }  // namespace
@@ -103,28 +102,39 @@ Arguments parseArguments(std::span<const std::string_view> arguments) {
     if (area.has_value() != areaUnits.has_value()) throw UsageError("--area and --area-units go together");
     if ((area || index) && !options.stationFiles) throw UsageError("--area and --index are for --station-files");
     if (options.stationFiles && !area) throw UsageError("--station-files needs the drainage area: --area VALUE --area-units sq_mi|km2");
-    if (area) options.areaSquareMiles = stationValue("--area", *area, *areaUnits == "km2" ? 0.386102159 : 1.0);
-    if (index) options.recessionIndex = stationValue("--index", *index, 1.0);
+    // The area in square miles with up to two decimals, however many fit; the index
+    // always with two, as the F8.2 of index.txt reads it.
+    if (area)
+        options.areaField = stationField("--area", *area, *areaUnits == "km2" ? SQUARE_MILES_PER_KM2 : 1.0, 2, 0, STATION_FILE_NAME);
+    if (index) options.indexField = stationField("--index", *index, 1.0, 2, 2, INDEX_FILE_NAME);
     return parsed;
 }
 
 std::string outputPath(const ImportOptions& options) {
-    std::string output = options.out ? *options.out : fs::path(options.input).filename().replace_extension(".txt").string();
     if (fs::path(options.input).filename().empty()) throw ImportError(options.input, 0, "the input names no file");
+    std::string output = options.out ? *options.out : fs::path(options.input).filename().replace_extension(".txt").string();
+    if (fs::path(output).filename().empty()) throw ImportError(output, 0, "the output names no file");
     std::error_code error;
     if (fs::equivalent(options.input, output, error))
         throw ImportError(output, 0, "this is the input file itself: give the output another name with --out");
     return output;
 }
 
-StationFilesRequest stationFilesRequest(const ImportOptions& options, const std::string& output) {
+OutputPlace outputPlace(const std::string& output) {
     const fs::path path(output);
-    const std::string name = path.filename().string();
-    if (name.size() > 12)
-        throw UsageError("--station-files: kesp finds the lines of station.txt and index.txt only for names of at most 12 "
-                         "characters, and the output is named " + kesp::quoted(name));
-    const std::string directory = path.parent_path().empty() ? "." : path.parent_path().string();
-    return {directory, name, options.areaSquareMiles.value_or(""), options.recessionIndex};
+    return {path.parent_path().string(), path.filename().string()};
+}
+
+std::vector<StationFileEdit> stationFileEdits(const ImportOptions& options, const OutputPlace& output) {
+    if (!options.stationFiles) return {};
+    if (output.name.size() > STATION_NAME_COLUMNS)
+        throw UsageError("--station-files: kesp finds the lines of station.txt and index.txt only for names of at most " +
+                         wholeNumberText(STATION_NAME_COLUMNS) + " characters, and the output is named " + kesp::quoted(output.name));
+    if (output.name == STATION_FILE_NAME || output.name == INDEX_FILE_NAME)
+        throw UsageError("--station-files: the output is to be the daily-values file, not " + output.name + " itself");
+    std::vector<StationFileEdit> edits{{STATION_FILE_NAME, options.areaField.value_or(""), "square miles", &STATION_TABLE_HEADING}};
+    if (options.indexField) edits.push_back({INDEX_FILE_NAME, *options.indexField, "days per log cycle", &INDEX_TABLE_HEADING});
+    return edits;
 }
 
 std::vector<std::string> nameWarnings(const std::string& output) {
@@ -150,6 +160,15 @@ std::string readInputFile(const std::string& path) {
         throw InputError(InputError::Kind::CannotRead, path, 0, e.code().message());
     }
     return content;
+}
+
+std::optional<std::string> readFileIfThere(const std::string& path) {
+    try {
+        return readInputFile(path);
+    } catch (const InputError& e) {
+        if (e.kind() == InputError::Kind::NotThere) return std::nullopt;
+        throw;
+    }
 }
 
 }  // namespace kesp

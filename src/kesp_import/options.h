@@ -1,5 +1,5 @@
 // The command line of kesp-import and the files it names: the options read and
-// checked, the output's path, the request for the station files, the input read.
+// checked, the output's path, the edits of the station files, the input read.
 #pragma once
 
 #include <optional>
@@ -9,25 +9,17 @@
 #include <vector>
 
 #include "kesp_import/record_import.h"
+#include "station/table_edit.h"
 
 namespace kesp {
-
-// The lines kesp-import is to add or replace in station.txt and index.txt beside
-// its output, keyed by the output's file name.
-struct StationFilesRequest {
-    std::string directory;                      // of the output ("." for the working directory)
-    std::string fileName;                       // the output's name as kesp is given it: at most 12 characters
-    std::string areaSquareMiles;                // with a decimal point, at most 8 characters
-    std::optional<std::string> recessionIndex;  // days per log cycle, with a decimal point, at most 8 characters
-};
 
 struct ImportOptions {
     std::string input;
     std::optional<std::string> out;
     ImportSettings settings;
     bool stationFiles = false;
-    std::optional<std::string> areaSquareMiles;  // --area in square miles, as station.txt is to hold it
-    std::optional<std::string> recessionIndex;   // --index, as index.txt is to hold it
+    std::optional<std::string> areaField;   // --area in square miles, as station.txt's value field
+    std::optional<std::string> indexField;  // --index, as index.txt's value field
 };
 
 enum class Request { Import, Help, Version };
@@ -40,17 +32,35 @@ struct Arguments {
 Arguments parseArguments(std::span<const std::string_view> arguments);
 
 // --out, or the input's name with the extension .txt in the working directory;
-// ImportError when that is the input file itself.
+// ImportError when that names no file or is the input file itself.
 std::string outputPath(const ImportOptions& options);
 
-// The station files' request for an output; UsageError when kesp could not find
-// the output's name in them (more than 12 characters).
-StationFilesRequest stationFilesRequest(const ImportOptions& options, const std::string& output);
+// Where the output goes: its directory ("" for the working one) and its name there.
+struct OutputPlace {
+    std::string directory;
+    std::string name;
+};
+OutputPlace outputPlace(const std::string& output);
+
+// A line of a station file beside the output to be set to the output's name and
+// `field`, and the heading of the file when it is made new.
+struct StationFileEdit {
+    const char* file;  // station.txt or index.txt
+    std::string field;
+    const char* unit;  // of the value, for the console
+    const TableHeading* heading;
+};
+// The edits that --station-files asks for: station.txt, and with --index
+// index.txt. UsageError when kesp could not find the output's name in them (more
+// than 12 characters) or the output is one of them.
+std::vector<StationFileEdit> stationFileEdits(const ImportOptions& options, const OutputPlace& output);
 
 // Warnings on an output name that kesp cannot take whole.
 std::vector<std::string> nameWarnings(const std::string& output);
 
 // The whole input file; InputError when it does not exist or cannot be read.
 std::string readInputFile(const std::string& path);
+// The whole file, or nullopt when there is none.
+std::optional<std::string> readFileIfThere(const std::string& path);
 
 }  // namespace kesp

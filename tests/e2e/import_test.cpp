@@ -212,6 +212,60 @@ TEST(ImportTable, ADayFirstTableInCubicMetresRunsAsTheSameFlowsInCfs) {
     EXPECT_GT(lines(dir.read("kesppek.txt")).size(), 40u);
 }
 
+// ---- The station files ----
+
+TEST(ImportStationFiles, MadeWithTheirHeadingsAndReadByKesp) {
+    WorkDir dir;
+    dir.write("synth.csv", syntheticTable(syntheticDays()));
+    const auto imported =
+        runImport(dir, {"synth.csv", "--area", "100", "--area-units", "km2", "--index", "45", "--station-files"});
+    ASSERT_EQ(imported.status, 0) << imported.errors;
+    EXPECT_EQ(imported.console,
+              "wrote synth.txt: 1096 days, 1990-01-01 to 1992-12-31\n"
+              "wrote station.txt: synth.txt, 38.61 square miles\n"
+              "wrote index.txt: synth.txt, 45.00 days per log cycle\n");
+    EXPECT_EQ(dir.read("station.txt"), crlf({"Drainage area of each daily-values file, square miles.",
+                                             "One line per daily-values file: columns 1-12 the file name as typed,",
+                                             "columns 13-20 the drainage area.", "", "", "", "", "", "",
+                                             "FILE NAME   AREA    ", "synth.txt      38.61"}));
+    EXPECT_TRUE(dir.read("index.txt").ends_with(crlf({"FILE NAME   INDEX   ", "synth.txt      45.00"})));
+
+    const auto run = runKesp(dir, "synth.txt\n1991\n1992\ny\ny\ny\n");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.console.find(crlf({" FILE NAME:synth.txt       ", " DRAINAGE AREA:   38.61000    "})), std::string::npos)
+        << run.console;
+    EXPECT_NE(run.console.find(crlf({" RECESSION INDEX TO BE USED (DAYS/LOG Q) =    45.00000    "})), std::string::npos)
+        << run.console;
+}
+
+TEST(ImportStationFiles, TheOutputsLineReplacedAndTheRestKept) {
+    WorkDir dir;
+    dir.write("synth.csv", "date,flow_cfs\n2000-01-01,1\n");
+    const std::string before = "h1\nh2\nh3\nh4\nh5\nh6\nh7\nh8\nh9\nFILE NAME   AREA\n";
+    dir.write("station.txt", before + "other.txt       5.0\nsynth.txt        9.9  a note\nlast.txt         7\n");
+    const auto imported = runImport(dir, {"synth.csv", "--station-files", "--area", "55.4", "--area-units", "sq_mi"});
+    ASSERT_EQ(imported.status, 0) << imported.errors;
+    EXPECT_EQ(dir.read("station.txt"), before + "other.txt       5.0\nsynth.txt      55.40  a note\nlast.txt         7\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"station.txt", "synth.csv", "synth.txt"}));  // no index.txt without --index
+}
+
+TEST(ImportStationFiles, NothingWrittenUnlessEveryFileCanBe) {
+    WorkDir dir;
+    dir.write("synth.csv", "date,flow_cfs\n2000-01-01,1\n");
+    const std::string station = tableHeader() + "synth.txt       9.9\r\n";
+    dir.write("station.txt", station);
+    // index.txt a link into a directory that is not there: it cannot be written.
+    fs::create_symlink("gone/index.txt", dir.path() / "index.txt");
+    const std::vector<std::string> before = dir.names();
+    const auto imported =
+        runImport(dir, {"synth.csv", "--station-files", "--area", "5", "--area-units", "sq_mi", "--index", "40"});
+    EXPECT_EQ(imported.status, 2);
+    EXPECT_EQ(imported.console, "");
+    EXPECT_EQ(imported.errors, "kesp-import: cannot write index.txt: No such file or directory\n");
+    EXPECT_EQ(dir.names(), before);
+    EXPECT_EQ(dir.read("station.txt"), station);
+}
+
 // ---- The other real records ----
 
 struct RealRecord {
@@ -270,9 +324,9 @@ TEST(ImportRefusals, ABadInputGivesOneLineStatus2AndNothingWritten) {
          "kesp-import: same.txt: this is the input file itself: give the output another name with --out\n"},
         {nullptr, "", {"missing.csv"}, "kesp-import: missing.csv: the file does not exist\n"},
         {"good.csv", "date,flow_cfs\n2000-01-01,1\n", {"good.csv", "--out", "no/such/dir/good.txt"},
-         "kesp-import: cannot write no/such/dir/good.txt: No such file or directory\n"},
-        {"good.csv", "date,flow_cfs\n2000-01-01,1\n", {"good.csv", "--station-files", "--area", "5", "--area-units", "km2"},
-         "kesp-import: --station-files: not built yet\n"},
+         "kesp-import: cannot write no/such/dir/: No such file or directory\n"},
+        {"good.csv", "date,flow_cfs\n2000-01-01,1\n", {"good.csv", "--out", "a\tb.txt", "--station-files", "--area", "5", "--area-units", "km2"},
+         "kesp-import: station.txt: the name \"a\\tb.txt\" holds a control character, which a table line cannot hold\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
