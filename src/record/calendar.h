@@ -4,6 +4,7 @@
 // with another about a date.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace kesp {
@@ -12,6 +13,8 @@ struct CalendarDate {
     std::int32_t year;
     int month;  // 1 to 12
     int day;    // 1 to 31
+    // In calendar order.
+    friend constexpr auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
 };
 
 // The number of the day: 0 is 1 January 1970, earlier days are negative. Valid for
