@@ -40,7 +40,7 @@ std::string table(const std::string& field) {
 Files plainFiles() { return {{"river.txt", record(1990, 365, sawtooth)}, {"station.txt", table("    50.0")}, {"index.txt", table("   40.00")}}; }
 
 struct Talk {
-    std::string console, warnings, reason, error;
+    std::string console, warnings, reason, error, hint;
     std::unique_ptr<RunState> state;
 };
 
@@ -57,7 +57,8 @@ Talk talk(const Files& files, const std::string& answers) {
     try {
         t.reason = runStages(c.output, c.warned, typed, results, *t.state, {dir.string(), MissingInput::LeaveAlone, {}});
     } catch (const InputError& e) {
-        t.error = e.what();
+        t.error = e.message();
+        t.hint = e.hint();
     }
     t.console = c.shown();
     t.warnings = c.warnings();
@@ -97,6 +98,17 @@ TEST(Dialogue, TheRecordItsFindingsAndItsTable) {
                                    "  1990   . . . . . . . . . . . .", "  ", "  COMPLETE RECORD = .      INCOMPLETE = X  ",
                                    "  ", " START IN WHICH YEAR? "}));
     EXPECT_EQ(t.error, "the console, line 2: end of file met while reading");
+
+    // A word where a flow is gets a hint; one in the date is only an error.
+    files["river.txt"] = record(1990, 365, sawtooth) + "XX\t77700001\t1991-01-01\tIce\tA\n";
+    const Talk ice = talk(files, "river.txt\n");
+    EXPECT_TRUE(ice.error.ends_with("/river.txt, line 369: a value that is not a valid number: \"Ice\"")) << ice.error;
+    EXPECT_EQ(ice.hint, "the record holds the word \"Ice\" where a flow is: kesp-import river.txt writes a copy of it "
+                        "in which such days are days without data");
+    files["river.txt"] = record(1990, 365, sawtooth) + "XX\t77700001\t199l-01-01\t4\tA\n";
+    const Talk date = talk(files, "river.txt\n");
+    EXPECT_TRUE(date.error.ends_with("/river.txt, line 369: a value that is not a valid number: \"199l\"")) << date.error;
+    EXPECT_EQ(date.hint, "");
 
     files["river.txt"] = record(1990, 0, sawtooth);
     const Talk none = talk(files, "river.txt\n");

@@ -10,6 +10,7 @@
 #include "station/station_table.h"
 #include "system/console_output.h"
 #include "text/csv.h"
+#include "text/input_error.h"
 #include "text/render.h"
 #include "text_reports/peak_report.h"
 #include "text_reports/period_reports.h"
@@ -99,8 +100,19 @@ private:
     EndReason readRecord() {
         const std::string& name = s_.settings.streamflowFileName;
         line({"READING FILE NAMED ", name});
-        const RecordReading reading =
-            readDailyValuesFile(inDirectory(place_.inputs, withoutTrailingBlanks(name)), s_.grid, place_.missing);
+        const std::string file = withoutTrailingBlanks(name);
+        RecordReading reading;
+        try {
+            reading = readDailyValuesFile(inDirectory(place_.inputs, file), s_.grid, place_.missing);
+        } catch (InputError& e) {
+            // A word where a flow is, as agencies mark days of ice or a broken gauge.
+            const std::string& word = e.value();
+            if (e.kind() == InputError::Kind::InvalidNumber && !word.empty() &&
+                word.find_first_of("0123456789") == std::string::npos)
+                e.setHint("the record holds the word " + quoted(word) + " where a flow is: kesp-import " + file +
+                          " writes a copy of it in which such days are days without data");
+            throw;
+        }
         s_.recordYears = reading.years;
         const auto saturated = [](std::int64_t count) {
             return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);

@@ -32,6 +32,7 @@ int runProgram(std::istream& in, std::ostream& out, std::ostream& errors, FileHo
     } catch (const RunFailure& e) {
         out.flush();
         errors << diagnosticLine(KESP_PROGRAM, e.message());
+        if (!e.hint().empty()) errors << diagnosticLine(KESP_PROGRAM, "hint: " + e.hint());
     } catch (const std::bad_alloc&) {
         out.flush();
         errors << diagnosticLine(KESP_PROGRAM, "out of memory");

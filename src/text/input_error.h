@@ -25,16 +25,19 @@ public:
     };
     // "<source>, line N: <what the kind says>[: <detail>]"; `line` 0 leaves out
     // the line.
-    InputError(Kind kind, std::string source, std::int64_t line, std::string detail);
+    InputError(Kind kind, std::string source, std::int64_t line, std::string detail, std::string value = "");
 
     Kind kind() const { return kind_; }
     const std::string& source() const { return source_; }
     std::int64_t line() const { return line_; }
+    // The value that is not a valid number, as it was read (InvalidNumber).
+    const std::string& value() const { return value_; }
 
 private:
     Kind kind_;
     std::string source_;
     std::int64_t line_;
+    std::string value_;
 };
 
 }  // namespace kesp

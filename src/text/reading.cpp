@@ -53,7 +53,8 @@ ReadResult endOfFile(LineSource& source, AtEndOfFile atEnd) {
 }
 
 [[noreturn]] void invalidValue(const LineSource& source, std::string_view value) {
-    throw InputError(InputError::Kind::InvalidNumber, source.name(), source.lineNumber(), quoted(value));
+    throw InputError(InputError::Kind::InvalidNumber, source.name(), source.lineNumber(), quoted(value),
+                     std::string(value));
 }
 
 // The characters of a line that a fixed-layout read of `targets` looks at.

@@ -13,9 +13,13 @@ public:
     explicit RunFailure(const std::string& message) : std::runtime_error(message), message_(message) {}
     // The whole text, with its length: what() would end at a NUL character in it.
     const std::string& message() const { return message_; }
+    // What the user may do about it, said after it; empty for none.
+    const std::string& hint() const { return hint_; }
+    void setHint(std::string hint) { hint_ = std::move(hint); }
 
 private:
     std::string message_;
+    std::string hint_;
 };
 
 // A result file (or the console) that cannot be created or written.

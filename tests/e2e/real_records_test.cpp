@@ -255,7 +255,9 @@ TEST(RealRecordWithIce, EndsWithTheLineOfTheFirstWordAndRunsOnceFixed) {
     for (const char* name : {"wbdelaw.txt", "station.txt", "index.txt"}) fs::copy_file(data / name, dir.path() / name);
     auto run = runKesp(dir, "wbdelaw.txt\n2006\n2006\ny\ny\ny\ny\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "kesp: wbdelaw.txt, line 137: a value that is not a valid number: \"Ice\"\n");
+    EXPECT_EQ(run.errors, "kesp: wbdelaw.txt, line 137: a value that is not a valid number: \"Ice\"\n"
+                          "kesp: hint: the record holds the word \"Ice\" where a flow is: kesp-import wbdelaw.txt "
+                          "writes a copy of it in which such days are days without data\n");
 
     // With the ice days left empty, as a hydrologist would mend the file, the run
     // completes; the record of 2006 is not complete, so the summary line is marked.
