@@ -56,6 +56,14 @@ TEST(Svg, EscapesTextAndMapsValuesToAxes) {
     EXPECT_DOUBLE_EQ(linear(2.5), 25.0);
 }
 
+TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {
+    EXPECT_EQ(svgOpen(960, 320.25, "Flow & peaks"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"320.3\" viewBox=\"0 0 960 320.3\" "
+              "role=\"img\" aria-label=\"Flow &amp; peaks\">\n");
+    EXPECT_TRUE(svgOpen(10, 20, "\"K\"", "k-flow").ends_with(" aria-label=\"&quot;K&quot;\" id=\"k-flow\">\n"));
+    EXPECT_EQ(svgText(4, 7.5, "K < 50", "font-size=\"10\""), "<text x=\"4\" y=\"7.5\" font-size=\"10\">K &lt; 50</text>\n");
+}
+
 TEST(Svg, TicksAtOneTwoFiveSteps) {
     EXPECT_EQ(stepBelow(0.013), 0.01);
     EXPECT_EQ(stepBelow(37.0), 20.0);

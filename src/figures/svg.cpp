@@ -30,6 +30,18 @@ std::string px(double value) {
     return std::string(text, end);
 }
 
+std::string svgOpen(double width, double height, const std::string& label, const char* id) {
+    std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" + px(height) +
+                    "\" viewBox=\"0 0 " + px(width) + " " + px(height) + "\" role=\"img\" aria-label=\"" +
+                    xmlEscaped(label) + "\"";
+    if (id != nullptr) s += std::string(" id=\"") + id + "\"";
+    return s + ">\n";
+}
+
+std::string svgText(double x, double y, std::string_view content, const char* attributes) {
+    return "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" " + attributes + ">" + xmlEscaped(content) + "</text>\n";
+}
+
 std::string tickLabel(double value) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;

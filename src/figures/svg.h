@@ -1,5 +1,5 @@
-// The pieces of the figures: XML text escaped, values mapped to axes, ticks at
-// 1-2-5 steps, and coordinates written short.
+// The pieces of the figures: XML text escaped, the figure's tag and its texts,
+// values mapped to axes, ticks at 1-2-5 steps, and coordinates written short.
 #pragma once
 
 #include <string>
@@ -13,6 +13,14 @@ std::string xmlEscaped(std::string_view text);
 
 // A coordinate or length of a figure, in pixels to one decimal.
 std::string px(double value);
+
+// The opening tag of a figure of `width` by `height` pixels: its own coordinates
+// in pixels, `label` for readers that cannot see it, and `id` when given.
+std::string svgOpen(double width, double height, const std::string& label, const char* id = nullptr);
+
+// A text element at x, y with `attributes` written into its tag as they are
+// (font-size="10" text-anchor="end"), its content escaped.
+std::string svgText(double x, double y, std::string_view content, const char* attributes = "");
 
 // A number as a tick label shows it: the shortest decimal, without a trailing ".0".
 std::string tickLabel(double value);
