@@ -478,6 +478,28 @@ TEST(Calendar, EveryDayHasTheNextNumberAndBack) {
     }
 }
 
+// The dates of a table's rows, each found from the month of the row before, are
+// the dates of the series: day after day from 1888 to 2040, in steps of every
+// length up to a year, and going back.
+TEST(DayDates, AreTheDatesOfTheSeries) {
+    auto series = std::make_unique<DaySeries>();
+    series->firstDay = dayNumber(1888, 1, 1);
+    const std::int32_t last = dayNumber(2040, 12, 31) - series->firstDay + 1;
+    const auto same = [&](DayDates& dates, std::int32_t position) {
+        const DayDate walked = dates.of(position), general = series->date(position);
+        return walked.yearSlot == general.yearSlot && walked.month == general.month && walked.day == general.day;
+    };
+    for (std::int32_t step : {1, 2, 13, 27, 28, 29, 31, 32, 59, 366}) {
+        DayDates dates(*series);
+        for (std::int32_t position = 1; position <= last; position += step)
+            ASSERT_TRUE(same(dates, position)) << position << " in steps of " << step;
+    }
+    DayDates back(*series);
+    for (std::int32_t position = last; position >= 1; position -= 17) ASSERT_TRUE(same(back, position)) << position;
+    for (std::int32_t position : {500, 400, 401, 432, 460, 1, 40000, 39999, 40000})
+        ASSERT_TRUE(same(back, position)) << position;
+}
+
 TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     auto grid = completeGrid(1951, 1953);
     auto series = std::make_unique<DaySeries>();
