@@ -93,6 +93,10 @@ struct SeriesBuild {
 // period should have. The run ends when they are not one unbroken stretch or do
 // not fit the series.
 SeriesBuild buildDaySeries(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series);
+// The same, each cell of the grid taken on its own: the plain way, which the tests
+// hold the months taken whole to.
+SeriesBuild buildDaySeriesDayByDay(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
+                                   DaySeries& series);
 
 // Whether the period has a flow for each of its days; its summary line gives
 // results only then.
