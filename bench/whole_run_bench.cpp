@@ -9,6 +9,10 @@
 //   PeakReport     the peak-by-peak file of that analysis, written to memory.
 // Prints the ratios of a whole run to the plain line read at the end, and in
 // process also the median ratio of pairs of the two taken one after the other.
+// Then, where ../shared/bench/floor.c is beside the project, the whole run against
+// that floor of its work (built here with the C compiler), on frbroad.txt
+// 1901-1999 (where ../shared/data has it) and on the 120-year record: both as
+// programs, each in a directory of its own in memory, in interleaved pairs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -272,6 +276,111 @@ double pairedRatio(int pairs) {
     return ratios[ratios.size() / 2];
 }
 
+// The whole run against the floor of its work: a program that reads the answers
+// and the record as kesp must, parses every line into a grid, reads station.txt and
+// index.txt and writes kesp's console and files of kesp's sizes the way kesp does
+// (hidden files renamed over the reports, the summary line added), computing
+// nothing. Both run as programs in directories of their own in memory, in pairs
+// taken one right after the other, in turns A B and B A; the summary file is
+// emptied before each run so that neither grows.
+struct FloorCase {
+    std::string label;
+    std::string name;  // of its directories
+    fs::path source;  // the directory with the record, station.txt, index.txt
+    std::string record;
+    std::string answers;
+};
+
+fs::path buildFloor() {
+    const fs::path source = KESP_FLOOR_SOURCE;
+    std::error_code ec;
+    if (!fs::exists(source, ec)) return {};
+    const fs::path program = fs::temp_directory_path() / "kesp-bench-floor";
+    const std::string command = "cc -O2 -static -o '" + program.string() + "' '" + source.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return program;
+}
+
+double timedRun(const std::vector<std::string>& arguments, const fs::path& dir) {
+    std::ofstream(dir / "kespsum.txt", std::ios::trunc);
+    const auto start = std::chrono::steady_clock::now();
+    if (runProcess(arguments, dir / "answers.txt", dir) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void compareWithFloor(const fs::path& floor, const FloorCase& c, int pairs) {
+    const fs::path base = fs::path("/dev/shm") / ("kesp-bench-" + c.name);
+    const fs::path kespDir = base / "kesp", floorDir = base / "floor";
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    for (const fs::path& dir : {kespDir, floorDir}) {
+        fs::create_directories(dir, ec);
+        for (const char* name : {"station.txt", "index.txt"}) fs::copy_file(c.source / name, dir / name, ec);
+        fs::copy_file(c.source / c.record, dir / c.record, ec);
+        std::ofstream(dir / "answers.txt") << c.answers;
+    }
+    if (ec) {
+        std::cout << c.label << ": no directory in memory (/dev/shm): the comparison with the floor is skipped\n";
+        return;
+    }
+    const std::vector<std::string> kesp = {KESP_BINARY};
+    if (timedRun(kesp, kespDir) < 0) {
+        std::cout << c.label << ": the run failed\n";
+        return;
+    }
+    // The floor writes reports of the sizes kesp wrote.
+    std::vector<std::string> floorRun = {floor.string(), "rename"};
+    for (const char* report : {"kesppek.txt", "kespmon.txt", "kespqrt.txt", "kespWY.txt"})
+        floorRun.push_back(std::to_string(fs::file_size(kespDir / report)));
+    std::vector<double> ratios, kespTimes, floorTimes;
+    for (int i = 0; i < pairs + 5; ++i) {  // 5 to warm up
+        double k = 0, f = 0;
+        if (i % 2 == 0) {
+            k = timedRun(kesp, kespDir);
+            f = timedRun(floorRun, floorDir);
+        } else {
+            f = timedRun(floorRun, floorDir);
+            k = timedRun(kesp, kespDir);
+        }
+        if (k <= 0 || f <= 0) {
+            std::cout << c.label << ": a run failed\n";
+            return;
+        }
+        if (i < 5) continue;
+        ratios.push_back(k / f);
+        kespTimes.push_back(k);
+        floorTimes.push_back(f);
+    }
+    const auto at = [](std::vector<double> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    std::cout << c.label << ", as programs in memory: kesp / floor = " << at(ratios, 0.5) << " (median of " << pairs
+              << " pairs; quartiles " << at(ratios, 0.25) << " to " << at(ratios, 0.75) << ", range " << at(ratios, 0.0)
+              << " to " << at(ratios, 1.0) << "); medians " << at(kespTimes, 0.5) * 1e3 << " ms against "
+              << at(floorTimes, 0.5) * 1e3 << " ms\n";
+    fs::remove_all(base, ec);
+}
+
+void compareWithFloor() {
+    const fs::path floor = buildFloor();
+    if (floor.empty()) {
+        std::cout << "the floor program (" KESP_FLOOR_SOURCE ") is not there or does not build: its comparison is "
+                     "skipped\n";
+        return;
+    }
+    std::vector<FloorCase> cases;
+    const fs::path data = KESP_SHARED_DATA;
+    std::error_code ec;
+    if (fs::exists(data / "frbroad.txt", ec))
+        cases.push_back({"frbroad.txt 1901-1999", "frbroad", data, "frbroad.txt", "frbroad.txt\n1901\n1999\ny\ny\ny\n\n"});
+    else
+        std::cout << "no " << (data / "frbroad.txt").string() << ": its comparison with the floor is skipped\n";
+    cases.push_back({"120-year record", "example", example().dir, "Indian.txt", example().answers});
+    for (const FloorCase& c : cases) compareWithFloor(floor, c, 201);
+    fs::remove(floor, ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,6 +413,7 @@ int main(int argc, char** argv) {
                   << " (median of 201 pairs taken one right after the other)\n";
     ratio("WholeRunProcess/disk", "PlainLineReadProcess/disk", "as programs, run directory on disk");
     ratio("WholeRunProcess/memory", "PlainLineReadProcess/memory", "as programs, run directory in memory (tmpfs)");
+    compareWithFloor();
     std::error_code ec;
     if (!runDirectory(true).empty()) fs::remove_all(runDirectory(true), ec);
     fs::remove_all(example().dir);

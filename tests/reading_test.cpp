@@ -1,3 +1,4 @@
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <algorithm>
@@ -207,6 +208,36 @@ TEST(ParsePlainNumbers, TakeExactlyThePlainNumbersWithTheirNearestValue) {
         EXPECT_FALSE(parsePlainDecimal(other, unused)) << other;
         EXPECT_FALSE(parsePlainWholeNumber(other, unusedWhole)) << other;
     }
+}
+
+// The scan of a number in the reader's block, eight characters at a time, against
+// the scan of the same characters one by one: every text of up to 10 characters of
+// digits, points and a tab, followed by the rest of a line or by more digits.
+TEST(ParsePlainNumbers, TheScanInTheBlockGivesWhatTheScanGives) {
+    constexpr std::string_view alphabet = "19.\t";
+    long compared = 0;
+    for (int length = 0; length <= 10; ++length) {
+        std::vector<std::size_t> at(static_cast<std::size_t>(length), 0);
+        for (;;) {
+            std::string text;
+            for (std::size_t i : at) text += alphabet[i];
+            for (const std::string_view rest : {"\tA\r\nXX\t00000042\t1991-10-", "5.5.5.5.5.5.5.5.5", "1234567890123456"}) {
+                const std::string block = text + std::string(rest);
+                float general = -1.0f, quick = -1.0f;
+                const char* stop = scanPlainDecimal(block.data(), block.data() + block.size(), general);
+                const char* quickStop = scanPlainDecimalInBlock(block.data(), quick);
+                ASSERT_EQ(quickStop, stop) << block;
+                if (stop != nullptr) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(quick), std::bit_cast<std::uint32_t>(general)) << block;
+                }
+                ++compared;
+            }
+            std::size_t i = 0;
+            while (i < at.size() && ++at[i] == alphabet.size()) at[i++] = 0;
+            if (i == at.size()) break;
+        }
+    }
+    EXPECT_GT(compared, 1000000);
 }
 
 TEST(ReadFreeForm, TextsQuotedOrNotPaddedOrCut) {

@@ -478,6 +478,28 @@ TEST(Calendar, EveryDayHasTheNextNumberAndBack) {
     }
 }
 
+// The dates of a table's rows, each found from the month of the row before, are
+// the dates of the series: day after day from 1888 to 2040, in steps of every
+// length up to a year, and going back.
+TEST(DayDates, AreTheDatesOfTheSeries) {
+    auto series = std::make_unique<DaySeries>();
+    series->firstDay = dayNumber(1888, 1, 1);
+    const std::int32_t last = dayNumber(2040, 12, 31) - series->firstDay + 1;
+    const auto same = [&](DayDates& dates, std::int32_t position) {
+        const DayDate walked = dates.of(position), general = series->date(position);
+        return walked.yearSlot == general.yearSlot && walked.month == general.month && walked.day == general.day;
+    };
+    for (std::int32_t step : {1, 2, 13, 27, 28, 29, 31, 32, 59, 366}) {
+        DayDates dates(*series);
+        for (std::int32_t position = 1; position <= last; position += step)
+            ASSERT_TRUE(same(dates, position)) << position << " in steps of " << step;
+    }
+    DayDates back(*series);
+    for (std::int32_t position = last; position >= 1; position -= 17) ASSERT_TRUE(same(back, position)) << position;
+    for (std::int32_t position : {500, 400, 401, 432, 460, 1, 40000, 39999, 40000})
+        ASSERT_TRUE(same(back, position)) << position;
+}
+
 TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     auto grid = completeGrid(1951, 1953);
     auto series = std::make_unique<DaySeries>();
@@ -541,6 +563,70 @@ TEST(BuildDaySeries, APeriodOfMoreThan44000DaysWithDataEndsTheRun) {
     // 120 years fit.
     EXPECT_EQ(build(*grid, 1901, 2020, *series).end, EndReason::None);
     EXPECT_EQ(series->count, 120 * 365 + 30);
+}
+
+// The months taken whole give what the cells taken one by one give: on grids of
+// complete and broken months, days without data, cells of no date written in years
+// beyond the marked ones, flows at or below the marks and not numbers, and periods
+// that end at the capacity of the series.
+TEST(BuildDaySeries, MonthsTakenWholeGiveWhatTheCellsGiveOneByOne) {
+    std::uint32_t state = 424242;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    auto whole = std::make_unique<DaySeries>();
+    auto plain = std::make_unique<DaySeries>();
+    int ends[8] = {};
+    for (int trial = 0; trial < 400; ++trial) {
+        const bool full = trial % 4 == 0;  // long stretches of data, the capacity within reach
+        const int first = 1891 + static_cast<int>(next() % (full ? 20 : 60));
+        const int last = full ? 2040 - static_cast<int>(next() % 20) : first + static_cast<int>(next() % 90);
+        auto grid = full ? completeGrid(first, std::min(last, 2040)) : std::make_unique<DailyFlowGrid>();
+        for (int n = static_cast<int>(next() % (full ? 4 : 3000)); n > 0; --n) {
+            const int year = first - 5 + static_cast<int>(next() % 100), month = 1 + static_cast<int>(next() % 12);
+            if (!hasYearSlot(year)) continue;
+            float& cell = grid->at(year - YEAR_SLOT_OFFSET, month, 1 + static_cast<int>(next() % 31));
+            switch (next() % 8) {
+                case 0: cell = MISSING_FLOW; break;
+                case 1: cell = std::numeric_limits<float>::quiet_NaN(); break;
+                case 2: cell = -5000.0f; break;
+                case 3: cell = 0.0f; break;
+                default: cell = static_cast<float>(next() % 1000) / 8.0f;
+            }
+        }
+        if (!full) {
+            // Whole months of data in some years, the others as written.
+            for (int n = static_cast<int>(next() % 400); n > 0; --n) {
+                const int year = first + static_cast<int>(next() % 80), month = 1 + static_cast<int>(next() % 12);
+                if (!hasYearSlot(year)) continue;
+                for (int day = 1; day <= 31; ++day) grid->at(year - YEAR_SLOT_OFFSET, month, day) = 1.0f + day;
+            }
+        }
+        markNonexistentDays(*grid, first + static_cast<int>(next() % 10), std::min(last, 2040));
+        const int start = first - 3 + static_cast<int>(next() % 10);
+        const int end = std::min(2040, start + static_cast<int>(full ? 118 + next() % 30 : next() % 130));
+        if (!hasYearSlot(start)) continue;
+        const SeriesBuild a = buildDaySeries(*grid, start, end, *whole);
+        const SeriesBuild b = buildDaySeriesDayByDay(*grid, start, end, *plain);
+        ++ends[static_cast<int>(b.end) % 8];
+        ASSERT_EQ(a.end, b.end) << start << "-" << end;
+        ASSERT_EQ(a.gap.firstMissing, b.gap.firstMissing);
+        ASSERT_EQ(a.gap.resume, b.gap.resume);
+        ASSERT_EQ(whole->count, plain->count);
+        ASSERT_EQ(whole->expectedCount, plain->expectedCount);
+        if (whole->count > 0) {
+            ASSERT_EQ(whole->firstDay, plain->firstDay);
+        }
+        ASSERT_EQ(std::memcmp(whole->flow + 1, plain->flow + 1, sizeof(float) * static_cast<std::size_t>(whole->count)), 0)
+            << start << "-" << end;
+    }
+    // Runs of each end: a whole series, a break, too many days.
+    EXPECT_GT(ends[static_cast<int>(EndReason::None) % 8], 20);
+    EXPECT_GT(ends[static_cast<int>(EndReason::BreakInPeriod) % 8], 20);
+    EXPECT_GT(ends[static_cast<int>(EndReason::TooManyDays) % 8], 5);
 }
 
 TEST(PeriodInGrid, BothYearsWithin1891To2040OrAnEmptyPeriod) {

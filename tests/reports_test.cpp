@@ -1,9 +1,14 @@
+#include <bit>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "analysis/run.h"
+#include "text/render.h"
 #include "text_reports/peak_report.h"
 #include "text_reports/period_reports.h"
 #include "text_reports/summary_report.h"
@@ -62,6 +67,87 @@ TEST(WritePeakReport, OneRowPerPeakWithTheYearAndMonthOfThePeakDay) {
               kPeakHeader +
                   crlf({"    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1",
                         "   33   35   36   13.58   42.58 2500.0 16.950**************  -1.000 -0.500 -0.028  1990   2"}));
+}
+
+// The peak rows written in place, each field at its column, are the lines of
+// their layout: for every peak of the real records and for random rows, values
+// that take the general way among them.
+std::string writtenRow(std::int32_t tp, std::int32_t ts, std::int32_t te, const float (&reals)[9], std::int32_t year,
+                       std::int32_t month) {
+    std::ostringstream out;
+    FixedLayoutRows<PEAK_ROW_LAYOUT> table(out);
+    table.row(tp, ts, te, reals[0], reals[1], reals[2], reals[3], reals[4], reals[5], reals[6], reals[7], reals[8], year,
+              month);
+    table.finish();
+    return out.str();
+}
+std::string layoutRow(std::int32_t tp, std::int32_t ts, std::int32_t te, const float (&r)[9], std::int32_t year,
+                      std::int32_t month) {
+    return fixedLayoutText(PEAK_ROW_LAYOUT, {tp, ts, te, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], year, month});
+}
+
+TEST(PeakRows, RandomRowsAreTheLinesOfTheirLayout) {
+    std::uint32_t state = 20261221;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const auto real = [&] {
+        switch (next() % 16) {
+            case 0: return std::numeric_limits<float>::quiet_NaN();
+            case 1: return -std::numeric_limits<float>::infinity();
+            case 2: return -0.0f;
+            default: return std::bit_cast<float>((next() & 0x807FFFFFu) | ((110 + next() % 46) << 23));
+        }
+    };
+    const auto integer = [&] {
+        const std::uint32_t bits = next();
+        return static_cast<std::int32_t>(bits >> (next() % 32));  // every length, negative ones too
+    };
+    for (int i = 0; i < 50000; ++i) {
+        float reals[9];
+        for (float& r : reals) r = real();
+        const std::int32_t tp = integer(), ts = integer(), te = integer(), year = integer(), month = integer();
+        ASSERT_EQ(writtenRow(tp, ts, te, reals, year, month), layoutRow(tp, ts, te, reals, year, month)) << i;
+    }
+}
+
+TEST(PeakRows, EveryPeakOfTheRealRecordsIsTheLineOfItsLayout) {
+    const std::string data = KESP_SHARED_DIR "/data";
+    if (!std::filesystem::exists(data + "/frbroad.txt")) GTEST_SKIP() << "no " << data << " beside the project";
+    struct Record {
+        const char* file;
+        int start, end;
+        float area, index;
+    };
+    long rows = 0;
+    for (const Record& r : {Record{"deckers.txt", 1947, 1968, 63.2f, 40.0f}, Record{"frbroad.txt", 1901, 1999, 944.0f, 55.0f},
+                            Record{"verde.txt", 1989, 2022, 4671.0f, 80.0f}, Record{"yahara.txt", 1995, 2022, 73.9f, 60.0f}}) {
+        RunInputs inputs;
+        inputs.directory = data;
+        inputs.streamflowFileName = r.file;
+        inputs.startYear = r.start;
+        inputs.endYear = r.end;
+        inputs.drainageArea = r.area;
+        inputs.recessionIndex = r.index;
+        const RunResult run = runMethod(inputs);
+        ASSERT_EQ(run.end, EndReason::None) << r.file;
+        const PeakTable& peaks = run.state->peaks;
+        const DaySeries& series = run.state->series;
+        ASSERT_GT(peaks.peakCount, 100) << r.file;
+        for (std::int32_t p = 1; p <= peaks.peakCount; ++p, ++rows) {
+            const PeakRow& row = peaks.rows[p];
+            const auto day = static_cast<std::int32_t>(row.TP);
+            const DayDate date = series.date(day);
+            const float reals[9] = {row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ, row.RECH};
+            const std::int32_t year = date.yearSlot + YEAR_SLOT_OFFSET, month = date.month;
+            ASSERT_EQ(writtenRow(day, row.TS, row.TE, reals, year, month), layoutRow(day, row.TS, row.TE, reals, year, month))
+                << r.file << ", peak " << p;
+        }
+    }
+    EXPECT_GT(rows, 5000);
 }
 
 // The heading written, then read back by the same code: the settings it shows.

@@ -27,6 +27,9 @@ public:
         return cells_[slot][month][day];
     }
     float at(int slot, int month, int day) const { return filled_[slot] ? cells_[slot][month][day] : MISSING_FLOW; }
+    // The 32 cells of a month, day 1 at [1], as at() gives them; null for a year
+    // never written, whose cells are all MISSING_FLOW.
+    const float* monthCells(int slot, int month) const { return filled_[slot] ? cells_[slot][month] : nullptr; }
 
 private:
     void fillYear(int slot);

@@ -5,6 +5,7 @@
 // separators), and the two give the same values for every line this way takes.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -83,17 +84,17 @@ public:
         const char* p = begin;
         lines = 0;
         if (length == 0) return 0;
-        while (p < limit && startsWithPrefix(p)) {
+        const KeptStart start(prefix_, length);
+        while (p < limit && start.begins(p)) {
             PlainDataLine values;
             // A line feed, or a CR before one, ends the line; the number is read as far as
             // the text goes, and a line feed or CR stops it as any other character does.
-            const char* stop = readDayAndFlow(p + length, textEnd, endsLine, values);
+            const char* stop = readDayAndFlow<true>(p + length, textEnd, endsLine, values);
             if (stop == nullptr) break;
             // The rest of the line, most often a few characters, then the line feed.
-            const char* newline = stop;
-            for (const char* const near = stop + 16; newline < near && *newline != '\n';) ++newline;
-            if (*newline != '\n') {
-                newline = static_cast<const char*>(std::memchr(newline, '\n', static_cast<std::size_t>(textEnd - newline)));
+            const char* newline = lineFeedNear(stop);
+            if (newline == nullptr) {
+                newline = static_cast<const char*>(std::memchr(stop, '\n', static_cast<std::size_t>(textEnd - stop)));
                 if (newline == nullptr) break;
             }
             take(values);
@@ -110,7 +111,8 @@ private:
         const std::size_t length = prefixLength_;
         if (length == 0 || line.size() < length + 3 || !startsWithPrefix(line.data())) return false;
         const char* const end = line.data() + line.size();
-        return readDayAndFlow(line.data() + length, end, [end](const char* p) { return p == end; }, values) != nullptr;
+        return readDayAndFlow<false>(line.data() + length, end, [end](const char* p) { return p == end; }, values) !=
+               nullptr;
     }
     // What follows the kept start, at `p`: a day of two digits and a separator, then
     // a plain flow or none, ended where `endsAt` says the line ends or by a separator,
@@ -118,7 +120,8 @@ private:
     // read no further than it. Gives the values and where the flow stopped, or null
     // for any other line. A line that ends after the day's separator goes the
     // general way, which ends the record there.
-    template <typename EndsAt>
+    // In the block (`inBlock`), the text goes on 16 characters beyond the flow.
+    template <bool inBlock, typename EndsAt>
     const char* readDayAndFlow(const char* p, const char* end, EndsAt endsAt, PlainDataLine& values) const {
         const unsigned tens = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
         const unsigned ones = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
@@ -126,8 +129,45 @@ private:
         p += 3;
         values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), DATA_LINE_CLASS(*p) != kSeparator, 0.0f};
         if (!values.flowGiven) return p;
-        const char* stop = scanPlainDecimal(p, end, values.flow);
+        const char* stop = inBlock ? scanPlainDecimalInBlock(p, values.flow) : scanPlainDecimal(p, end, values.flow);
         return endsFlow(stop, endsAt) ? stop : nullptr;
+    }
+    // The kept start, compared a word at a time: for the usual starts of 8 to 24
+    // characters, three words (that may overlap) held for the whole block.
+    class KeptStart {
+    public:
+        KeptStart(const char* prefix, std::size_t length)
+            : prefix_(prefix), length_(length), middleAt_(length >= 16 ? 8 : length - 8) {
+            if (length < 8 || length > 24) return;
+            threeWords_ = true;
+            std::memcpy(&first_, prefix, 8);
+            std::memcpy(&middle_, prefix + middleAt_, 8);
+            std::memcpy(&last_, prefix + length - 8, 8);
+        }
+        bool begins(const char* line) const {
+            if (!threeWords_) return startsWith(line, prefix_, length_);
+            std::uint64_t a, b, c;
+            std::memcpy(&a, line, 8);
+            std::memcpy(&b, line + middleAt_, 8);
+            std::memcpy(&c, line + length_ - 8, 8);
+            return ((a ^ first_) | (b ^ middle_) | (c ^ last_)) == 0;
+        }
+
+    private:
+        const char* prefix_;
+        std::size_t length_;
+        std::size_t middleAt_;  // the second word's place: 8, or less for a start below 16
+        bool threeWords_ = false;
+        std::uint64_t first_ = 0, middle_ = 0, last_ = 0;
+    };
+    // Where the line feed is among the 8 characters from `p`, or null.
+    static const char* lineFeedNear(const char* p) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0AULL;  // a line feed's byte becomes 0
+        const std::uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+        if constexpr (std::endian::native != std::endian::little) return static_cast<const char*>(std::memchr(p, '\n', 8));
+        return zero == 0 ? nullptr : p + std::countr_zero(zero) / 8;
     }
     // Whether a plain number read up to `stop` (null: none) is the whole flow: the
     // line ends there, or a separator, blank or slash follows.
@@ -145,17 +185,18 @@ private:
     // goes on at least one character beyond it.
     static bool endsLine(const char* p) { return p[0] == '\n' || (p[0] == '\r' && p[1] == '\n'); }
     // Whether the line begins with the kept start; compared eight characters at a time.
-    bool startsWithPrefix(const char* line) const {
+    bool startsWithPrefix(const char* line) const { return startsWith(line, prefix_, prefixLength_); }
+    static bool startsWith(const char* line, const char* prefix, std::size_t length) {
         std::uint64_t a, b;
-        if (prefixLength_ < 8) return std::memcmp(line, prefix_, prefixLength_) == 0;
-        for (std::size_t i = 0; i + 8 < prefixLength_; i += 8) {
+        if (length < 8) return std::memcmp(line, prefix, length) == 0;
+        for (std::size_t i = 0; i + 8 < length; i += 8) {
             std::memcpy(&a, line + i, 8);
-            std::memcpy(&b, prefix_ + i, 8);
+            std::memcpy(&b, prefix + i, 8);
             if (a != b) return false;
         }
         // The last eight characters, which may overlap the words before.
-        std::memcpy(&a, line + prefixLength_ - 8, 8);
-        std::memcpy(&b, prefix_ + prefixLength_ - 8, 8);
+        std::memcpy(&a, line + length - 8, 8);
+        std::memcpy(&b, prefix + length - 8, 8);
         return a == b;
     }
 

@@ -39,6 +39,40 @@ struct DaySeries {
     DayDate date(std::int32_t position) const { return dayDateOf(firstDay + position - 1); }
 };
 
+// The dates of positions of a series taken mostly in increasing order, as the rows
+// of a table take them: each found from the month of the one before, and any
+// other the general way. Gives what series.date(position) gives.
+class DayDates {
+public:
+    explicit DayDates(const DaySeries& series) : firstDay_(series.firstDay) {}
+    DayDate of(std::int32_t position) {
+        const std::int32_t number = firstDay_ + position - 1;
+        if (number >= monthEnd_ && number < monthEnd_ + 28 && monthEnd_ > monthStart_) nextMonth();
+        if (number < monthStart_ || number >= monthEnd_) hold(number);
+        return {month_.yearSlot, month_.month, static_cast<std::int8_t>(number - monthStart_ + 1)};
+    }
+
+private:
+    void hold(std::int32_t number) {
+        month_ = dayDateOf(number);
+        monthStart_ = number - month_.day + 1;
+        monthEnd_ = monthStart_ + daysInMonth(month_.yearSlot + YEAR_SLOT_OFFSET, month_.month);
+    }
+    void nextMonth() {
+        monthStart_ = monthEnd_;
+        if (++month_.month > 12) {
+            month_.month = 1;
+            ++month_.yearSlot;
+        }
+        monthEnd_ = monthStart_ + daysInMonth(month_.yearSlot + YEAR_SLOT_OFFSET, month_.month);
+    }
+
+    std::int32_t firstDay_;
+    DayDate month_{};             // the month held (its day unused)
+    std::int32_t monthStart_ = 0;  // day numbers of its first day and of the day after it;
+    std::int32_t monthEnd_ = 0;    // equal while no month is held
+};
+
 // Whether a period is one the grid can hold: both years in 1891 to 2040. A last
 // year before the first makes an empty period, which passes.
 bool periodInGrid(std::int32_t startYear, std::int32_t endYear);
@@ -59,6 +93,10 @@ struct SeriesBuild {
 // period should have. The run ends when they are not one unbroken stretch or do
 // not fit the series.
 SeriesBuild buildDaySeries(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series);
+// The same, each cell of the grid taken on its own: the plain way, which the tests
+// hold the months taken whole to.
+SeriesBuild buildDaySeriesDayByDay(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
+                                   DaySeries& series);
 
 // Whether the period has a flow for each of its days; its summary line gives
 // results only then.

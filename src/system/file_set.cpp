@@ -24,6 +24,14 @@ void FileSet::discard() {
         e.fd = -1;
     }
     entries_.clear();
+    destinations_.clear();
+}
+
+const sys::Destination& FileSet::destination(const std::string& name) {
+    for (const auto& [known, where] : destinations_)
+        if (known == name) return where;
+    destinations_.emplace_back(name, sys::destinationOf(path(name)));
+    return destinations_.back().second;
 }
 
 void FileSet::fail(std::size_t file, int error) const {
@@ -60,7 +68,7 @@ void FileSet::sweep(std::span<const char* const> names) {
     std::vector<Place> places;
     for (const char* name : names) {
         places.push_back({dir_, name});
-        const std::string destination = sys::destinationOf(path(name)).path;
+        const std::string destination = this->destination(name).path;
         const std::string there = sys::directoryOf(destination);
         if (destination != path(name)) places.push_back({there, destination.substr(there.size())});
     }
@@ -78,7 +86,7 @@ void FileSet::sweep(std::span<const char* const> names) {
 }
 
 std::size_t FileSet::add(const std::string& name, const std::string& shownAs) {
-    const sys::Destination destination = sys::destinationOf(path(name));
+    const sys::Destination destination = this->destination(name);
     const std::size_t file = entries_.size();
     entries_.push_back({shownAs, destination.path, !destination.replaceable, -1, {}});
     Entry& e = entries_.back();
@@ -124,6 +132,7 @@ void FileSet::commit() {
         if (const int error = sys::renameHiddenFile(e.hidden, e.destination); error != 0) fail(file, error);
     }
     entries_.clear();
+    destinations_.clear();
 }
 
 }  // namespace kesp

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "system/file_hooks.h"
@@ -52,6 +53,9 @@ public:
 
     // The path of `name` in the directory, and where a replacement of it goes.
     std::string path(const std::string& name) const { return dir_ + name; }
+    // Where the file `name` of the directory is replaced (sys::destinationOf), found
+    // once in a set: a set replaces its destinations only at its commit.
+    const sys::Destination& destination(const std::string& name);
 
     [[noreturn]] void fail(std::size_t file, int error) const;
     // A step on the file `shownAs`, which the hooks may make fail.
@@ -70,6 +74,7 @@ private:
     std::string dir_;  // "" or ending in a slash
     FileHooks& hooks_;
     std::vector<Entry> entries_;
+    std::vector<std::pair<std::string, sys::Destination>> destinations_;  // by name, until the commit
     int lock_ = -1;
 };
 

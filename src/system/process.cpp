@@ -1,6 +1,7 @@
 #include "system/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,11 @@ void prepareProcess() {
     }
     std::signal(SIGXFSZ, SIG_IGN);
     sys::removeHiddenFilesOnSignals();
+    // A run's large blocks (the file's block, the run's tables) come from the heap
+    // and stay there when freed: no mapping made and unmapped for each, and the
+    // pages a freed block touched serve the blocks after it.
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }

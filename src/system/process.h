@@ -6,7 +6,7 @@ namespace kesp {
 // Makes descriptors 0, 1 and 2 exist (on /dev/null where one is closed), so that
 // no file opened later takes the place of the console; makes a file-size limit a
 // write failure instead of a signal; and has SIGINT, SIGTERM and SIGHUP remove the
-// hidden files of an interrupted write phase.
+// hidden files of an interrupted write phase; and keeps large blocks in the heap.
 void prepareProcess();
 
 // Whether the descriptor is a terminal (for progress shown only to a person).

@@ -30,18 +30,24 @@ public:
 
     // Where the next field of `width` <= kNarrow columns begins. kNarrow characters
     // may be written there; those beyond the field are overwritten by what follows.
-    char* narrowField(int width) {
-        if (cursor_ + kNarrow > buffer_ + sizeof buffer_) flush();
-        char* at = cursor_;
-        cursor_ += width;
-        return at;
-    }
+    char* narrowField(int width) { return field(width, kNarrow); }
+    // Where a field of `width` <= kWide columns begins, with room for kNarrow more
+    // characters after it, as for the narrow fields: a table row written in place.
+    static constexpr int kWide = 1024;
+    char* wideField(int width) { return field(width, width + kNarrow); }
     void append(std::string_view text);
     void append(int count, char c);
     // Hands what the buffer holds on; to be called when the line is done.
     void flush();
 
 private:
+    char* field(int width, int room) {
+        if (cursor_ + room > buffer_ + sizeof buffer_) flush();
+        char* at = cursor_;
+        cursor_ += width;
+        return at;
+    }
+
     char buffer_[2048];
     char* cursor_ = buffer_;
     std::string* text_ = nullptr;
@@ -64,6 +70,11 @@ public:
     // The short way alone: false, with nothing written, for a value it does not
     // take (the tests hold it to the general way).
     bool putShortWay(LineWriter& w, float value) const;
+    // The same at `at`, where 16 characters may be written: the field, and beyond
+    // it characters that what follows overwrites.
+    bool writeShortWay(char* at, float value) const;
+    int width() const { return width_; }
+    int decimals() const { return decimals_; }
 
 private:
     int width_;

@@ -14,7 +14,7 @@ void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals);
 
 // How many decimal digits `value` has; one for zero. Without a branch: the bit
 // length times log10(2) (1233 / 4096) is the count or one less.
-inline int digitCount(std::uint64_t value) {
+[[gnu::always_inline]] inline int digitCount(std::uint64_t value) {
     const std::uint64_t v = value | 1;
     const int below = (std::bit_width(v) * 1233) >> 12;
     return below + (v >= POWERS_OF_TEN[below] ? 1 : 0);
@@ -23,7 +23,7 @@ inline int digitCount(std::uint64_t value) {
 // The eight decimal digits of `value` (below 10^8, leading zeros included) as
 // characters in the bytes of a word, the first digit in the lowest byte: the
 // halves, quarters and eighths are split at once in lanes of the word.
-inline std::uint64_t eightDigits(std::uint32_t value) {
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t value) {
     const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
     const std::uint64_t hundreds = ((halves * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);  // x / 100 below 10^4
     const std::uint64_t quarters = hundreds | ((halves - 100 * hundreds) << 16);           // four lanes below 100
@@ -44,15 +44,18 @@ inline constexpr std::uint64_t LOW_BYTES[9] = {0,
                                                ~0ULL};
 constexpr std::uint64_t lowBytes(int count) { return LOW_BYTES[count]; }
 
-// Quick form of putInteger for the common case, an integer of at most 8 digits in
-// a field of 1 to 16 columns that holds it: a few stores of whole words. False,
-// with nothing written, otherwise.
-inline bool putShortInteger(LineWriter& w, std::uint64_t magnitude, int digits, bool negative, int width) {
-    if (magnitude >= 100000000 || width < 1 || width > 16 || digits + (negative ? 1 : 0) > width) return false;
+// Whether the short way of putInteger takes a value: an integer of at most 8
+// digits in a field of 1 to 16 columns that holds it.
+[[gnu::always_inline]] inline bool takesShortInteger(std::uint64_t magnitude, int digits, bool negative, int width) {
+    return magnitude < 100000000 && width >= 1 && width <= 16 && digits + (negative ? 1 : 0) <= width;
+}
+
+// The short way of putInteger at `at`, for a value it takes: a few stores of whole
+// words, 16 characters at most, those beyond the field overwritten by what follows.
+[[gnu::always_inline]] inline void writeShortInteger(char* at, std::uint64_t magnitude, int digits, bool negative, int width) {
     const int blanks = 8 - digits;  // leading zeros of the word, which become blanks
     std::uint64_t word = eightDigits(static_cast<std::uint32_t>(magnitude));
     word = (word & ~lowBytes(blanks)) | (0x2020202020202020ULL & lowBytes(blanks));
-    char* at = w.narrowField(width);
     if (width <= 8) {
         // The last `width` of the eight characters; those cut off are blanks.
         const std::uint64_t field = word >> (8 * (8 - width));
@@ -62,6 +65,13 @@ inline bool putShortInteger(LineWriter& w, std::uint64_t magnitude, int digits, 
         std::memcpy(at + width - 8, &word, 8);
     }
     if (negative) at[width - digits - 1] = '-';
+}
+
+// Quick form of putInteger for the common case: false, with nothing written, for
+// a value the short way does not take.
+inline bool putShortInteger(LineWriter& w, std::uint64_t magnitude, int digits, bool negative, int width) {
+    if (!takesShortInteger(magnitude, digits, negative, width)) return false;
+    writeShortInteger(w.narrowField(width), magnitude, digits, negative, width);
     return true;
 }
 
@@ -84,14 +94,14 @@ constexpr FixedRealColumn::FixedRealColumn(int width, int decimals)
 // times 10^decimals is exact as a double (24 + 17 bits of significand), and adding
 // 2^52 rounds it to a whole number half to even, as the exact value asks. False,
 // with nothing written, otherwise.
-inline bool FixedRealColumn::putShortWay(LineWriter& w, float value) const {
+[[gnu::always_inline]] inline bool FixedRealColumn::writeShortWay(char* at, float value) const {
     if (!shortWay_) return false;
     const double product = std::fabs(static_cast<double>(value)) * scale_;
     const int width = width_;
     if (!(product < 99999999.5)) {
         // Nine digits or more and the point: asterisks in a field of up to 9 columns.
         if (width > 9 || !std::isfinite(value)) return false;
-        std::memset(w.narrowField(width), '*', 16);
+        std::memset(at, '*', 16);
         return true;
     }
     const std::uint64_t scaled = std::bit_cast<std::uint64_t>(product + 0x1p52) & ((std::uint64_t{1} << 52) - 1);
@@ -103,7 +113,7 @@ inline bool FixedRealColumn::putShortWay(LineWriter& w, float value) const {
     if (const int needed = 9 - blanks + (negative ? 1 : 0); needed > width) {
         // A value below 1 may fit without the 0 in front of the point: the general way writes it.
         if (static_cast<double>(scaled) < scale_ && needed - 1 <= width) return false;
-        std::memset(w.narrowField(width), '*', 16);  // the characters beyond the field are overwritten later
+        std::memset(at, '*', 16);  // the characters beyond the field are overwritten later
         return true;
     }
     // The nine characters that end the field: the digits with the point after the
@@ -111,7 +121,6 @@ inline bool FixedRealColumn::putShortWay(LineWriter& w, float value) const {
     std::uint64_t first8 = (digits & front_) | point_ | ((digits << 8) & back_);
     first8 = (first8 & ~lowBytes(blanks)) | (0x2020202020202020ULL & lowBytes(blanks));
     const char last = static_cast<char>(digits >> 56);
-    char* at = w.narrowField(width);
     if (width <= 8) {
         // The last `width` of the nine characters; those cut off are blanks.
         const std::uint64_t field = (first8 >> (8 * (9 - width))) | (std::uint64_t{static_cast<unsigned char>(last)}
@@ -123,6 +132,14 @@ inline bool FixedRealColumn::putShortWay(LineWriter& w, float value) const {
         at[width - 1] = last;
     }
     if (negative) at[width - 9 + blanks - 1] = '-';
+    return true;
+}
+
+inline bool FixedRealColumn::putShortWay(LineWriter& w, float value) const {
+    // Written where the next field begins, and the field taken only when written.
+    char* at = w.narrowField(0);
+    if (!writeShortWay(at, value)) return false;
+    w.narrowField(width_);
     return true;
 }
 

@@ -15,8 +15,9 @@ std::ifstream openInputFile(const std::string& path, MissingInput missing) {
     };
     // No file can have such a name, and the system would take it as the name before the NUL.
     if (path.find('\0') != std::string::npos) cannotOpen("a file name cannot hold a NUL character");
-    if (std::filesystem::is_directory(path, ec)) cannotOpen("it is a directory");
-    if (!std::filesystem::exists(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);  // one look for both
+    if (std::filesystem::is_directory(status)) cannotOpen("it is a directory");
+    if (!std::filesystem::exists(status)) {
         if (missing == MissingInput::LeaveAlone) throw InputError(InputError::Kind::NotThere, path, 0, "");
         // Created empty, as the program has always done; the run then ends saying so.
         std::ofstream create(path, std::ios::app | std::ios::binary);

@@ -3,7 +3,9 @@
 // every number routine shares.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -95,6 +97,57 @@ inline const char* scanPlainDecimal(const char* p, const char* end, float& value
     value = point == nullptr ? static_cast<float>(digits)
                              : static_cast<float>(digits) / static_cast<float>(POWERS_OF_TEN[p - point - 1]);
     return p;
+}
+
+// The leading decimal digits of the eight characters of `word` (the first in its
+// lowest byte) as values 0 to 9 in their bytes, and how many there are (0 to 8).
+struct LeadingDigits {
+    std::uint64_t values;  // every byte's character minus '0'; those of the digits are 0 to 9
+    int count;
+};
+inline LeadingDigits leadingDigits(std::uint64_t word) {
+    const std::uint64_t values = word ^ 0x3030303030303030ULL;  // a digit's byte becomes 0 to 9
+    // A byte of 10 or more gets its high bit, with no carry into the next byte.
+    const std::uint64_t other = (((values & 0x7F7F7F7F7F7F7F7FULL) + 0x7676767676767676ULL) | values) & 0x8080808080808080ULL;
+    return {values, other == 0 ? 8 : std::countr_zero(other) / 8};
+}
+
+// The number of the first `count` (1 to 8) digit values in the bytes of `values`.
+inline std::uint32_t digitsValue(std::uint64_t values, int count) {
+    std::uint64_t v = values << (8 * (8 - count));  // the digits in the high bytes, zeros in front
+    v = v * 10 + (v >> 8);                          // pairs
+    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+    return static_cast<std::uint32_t>(v);
+}
+
+// scanPlainDecimal for a number in text that goes on at least 16 characters from
+// `p` (the reader's block): the same result, read eight characters at a time.
+inline const char* scanPlainDecimalInBlock(const char* p, float& value) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return scanPlainDecimal(p, p + 16, value);
+    } else {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const LeadingDigits whole = leadingDigits(word);
+        // Eight digits or more: refused, as are nine characters.
+        if (whole.count == 8) return nullptr;
+        std::uint32_t digits = whole.count == 0 ? 0 : digitsValue(whole.values, whole.count);
+        const char* stop = p + whole.count;
+        if (*stop != '.') {
+            if (whole.count == 0) return nullptr;
+            value = static_cast<float>(digits);
+            return stop;
+        }
+        std::memcpy(&word, stop + 1, 8);
+        const LeadingDigits decimals = leadingDigits(word);
+        const int count = whole.count + decimals.count;
+        if (count == 0 || count + 1 > 8) return nullptr;
+        if (decimals.count > 0)
+            digits = digits * static_cast<std::uint32_t>(POWERS_OF_TEN[decimals.count]) + digitsValue(decimals.values, decimals.count);
+        value = static_cast<float>(digits) / static_cast<float>(POWERS_OF_TEN[decimals.count]);
+        return stop + 1 + decimals.count;
+    }
 }
 
 inline bool parsePlainDecimal(std::string_view text, float& value) {

@@ -1,5 +1,6 @@
 #include "text/render.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "text/fields.h"
@@ -47,6 +48,8 @@ std::string freeFormText(std::initializer_list<Item> items) {
 }
 
 void itemOfAnotherKind() { throw std::logic_error("layout descriptor and item differ in kind"); }
+
+void putFieldText(char* at, const std::string& text) { std::memcpy(at, text.data(), text.size()); }
 
 void putTextField(LineWriter& w, std::string_view text, int width) {
     if (width == 0) {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "text/fields.h"
@@ -61,6 +64,20 @@ void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_li
 void putTextField(LineWriter& w, std::string_view text, int width);
 // A descriptor met an item of another kind: a programming error.
 [[noreturn]] void itemOfAnotherKind();
+// A field's text, as the general way wrote it, at `at`.
+void putFieldText(char* at, const std::string& text);
+// `Iw` at `at`, where 16 characters may be written, the short way where it takes
+// the value.
+[[gnu::always_inline]] inline void putIntegerAt(char* at, std::int32_t value, int width) {
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const int digits = digitCount(magnitude);
+    if (takesShortInteger(magnitude, digits, negative, width)) {
+        writeShortInteger(at, magnitude, digits, negative, width);
+    } else {
+        putFieldText(at, renderInteger(value, width));
+    }
+}
 
 // The lines of a table of a layout known when the program is compiled, written to a
 // stream: a row's fields are written by code made for the layout, the widths and
@@ -78,11 +95,34 @@ public:
         putFields(items.begin(), std::make_index_sequence<kDescriptors>());
         writer_.append(LINE_END);
     }
+    // The same row from its values, each a std::int32_t for an integer field and a
+    // float for a real one (a layout of integers, reals, blanks and literals):
+    // written in place, each field at its fixed column.
+    template <typename... V>
+    void row(V... values) {
+        static_assert(sizeof...(V) == kItems, "one value for each field");
+        static_assert(kColumns <= LineWriter::kWide, "a row that fits the writer's buffer");
+        char* const at = writer_.wideField(kColumns + static_cast<int>(LINE_END.size()));
+        const std::tuple<V...> items(values...);
+        putFieldsAt(at, items, std::make_index_sequence<kDescriptors>());
+        std::memcpy(at + kColumns, LINE_END.data(), LINE_END.size());
+    }
     // Hands on what is gathered; to be called after the last row.
     void finish() { writer_.flush(); }
 
 private:
     static constexpr std::size_t kDescriptors = L.descriptors().size();
+    // The columns of the descriptors before the i-th, for a layout whose fields
+    // have fixed widths.
+    static constexpr int columnsBefore(std::size_t i) {
+        int count = 0;
+        for (std::size_t k = 0; k < i; ++k) {
+            const Descriptor& d = L.descriptors()[k];
+            count += d.kind == Descriptor::Kind::Literal ? static_cast<int>(d.literal.size()) : d.width;
+        }
+        return count;
+    }
+    static constexpr int kColumns = columnsBefore(kDescriptors);
     // How many items the descriptors before the i-th take.
     static constexpr std::size_t itemsBefore(std::size_t i) {
         std::size_t count = 0;
@@ -115,6 +155,31 @@ private:
             putRepeated(writer_, d.width, ' ');
         } else {
             writer_.append(d.literal);
+        }
+    }
+
+    template <typename Items, std::size_t... I>
+    static void putFieldsAt(char* at, const Items& items, std::index_sequence<I...>) {
+        // Left to right: what a field writes beyond its columns the next one overwrites.
+        (putFieldAt<I>(at + columnsBefore(I), items), ...);
+    }
+    template <std::size_t I, typename Items>
+    [[gnu::always_inline]] static void putFieldAt(char* at, const Items& items) {
+        static constexpr Descriptor d = L.descriptors()[I];
+        if constexpr (d.kind == Descriptor::Kind::Integer) {
+            const auto value = std::get<itemsBefore(I)>(items);
+            static_assert(std::is_same_v<decltype(value), const std::int32_t>, "an integer field takes a std::int32_t");
+            putIntegerAt(at, value, d.width);
+        } else if constexpr (d.kind == Descriptor::Kind::Real) {
+            static constexpr FixedRealColumn column(d.width, d.decimals);
+            const auto value = std::get<itemsBefore(I)>(items);
+            static_assert(std::is_same_v<decltype(value), const float>, "a real field takes a float");
+            if (!column.writeShortWay(at, value)) putFieldText(at, renderFixedReal(value, d.width, d.decimals));
+        } else if constexpr (d.kind == Descriptor::Kind::Blanks) {
+            std::memset(at, ' ', static_cast<std::size_t>(d.width));
+        } else {
+            static_assert(d.kind == Descriptor::Kind::Literal, "a row of values has no text fields");
+            std::memcpy(at, d.literal.data(), d.literal.size());
         }
     }
 

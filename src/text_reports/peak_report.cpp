@@ -14,12 +14,13 @@ namespace {
 // The rows of the peaks, after the heading.
 void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& series) {
     FixedLayoutRows<PEAK_ROW_LAYOUT> table(file);
+    DayDates dates(series);  // the peaks come in the order of their days
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];
         const auto day = static_cast<std::int32_t>(row.TP);
-        const DayDate date = series.date(day);
-        table.add({day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ, row.RECH,
-                   date.yearSlot + YEAR_SLOT_OFFSET, date.month});
+        const DayDate date = dates.of(day);
+        table.row(day, row.TS, row.TE, row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ, row.RECH,
+                  std::int32_t{date.yearSlot + YEAR_SLOT_OFFSET}, std::int32_t{date.month});
     }
     table.finish();
 }

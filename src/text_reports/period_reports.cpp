@@ -63,6 +63,9 @@ void writePeriodReports(PeriodReportFiles files, const ReportSettings& settings,
     writeFreeForm(files.quarterly, {"         MAR     JUNE    SEPT    DEC     TOTAL   "});
     writeWaterYearHeading(files.waterYear);
 
+    // The rows of a year, gathered and written by code made for their layouts.
+    FixedLayoutRows<monthlyRow> monthlyRows(files.monthly);
+    FixedLayoutRows<quarterRow> quarterRows(files.quarterly);
     const WaterYears waterYears = waterYearsOf(settings.startYear, settings.endYear);
     double monthlyGrandTotal = 0.0;
     float carriedOctDec = 0.0f;
@@ -72,13 +75,14 @@ void writePeriodReports(PeriodReportFiles files, const ReportSettings& settings,
         for (int month = 0; month < 12; ++month)
             if (!(m[month] < YEAR_TOTAL_LIMIT)) monthlyGrandTotal += static_cast<double>(m[month]);
         monthlyGrandTotal = static_cast<double>(static_cast<float>(monthlyGrandTotal));
-        writeFixedLayout(files.monthly, monthlyRow,
-                         {year, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], t.yearTotal});
+        monthlyRows.row(year, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], t.yearTotal);
         const float* q = t.quarters;
         if (waterYears.holds(year)) writeWaterYearRow(files.waterYear, year, carriedOctDec, q[0], q[1], q[2]);
         carriedOctDec = q[3];
-        writeFixedLayout(files.quarterly, quarterRow, {year, q[0], q[1], q[2], q[3], t.yearTotal});
+        quarterRows.row(year, q[0], q[1], q[2], q[3], t.yearTotal);
     }
+    monthlyRows.finish();
+    quarterRows.finish();
 
     writeFreeForm(files.monthly, {" "});
     writeFreeForm(files.monthly,

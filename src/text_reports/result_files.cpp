@@ -54,11 +54,11 @@ ResultFiles::ResultFiles(std::string dir, FileHooks& hooks) : set_(std::move(dir
 
 void ResultFiles::open() {
     for (int i = 0; i < kCount; ++i) {
-        if (sys::isDirectory(path(i))) throw OutputError(RESULT_FILE_NAMES[i], "it is a directory");
-        // Creates a missing file, keeps an existing one.
+        // Creates a missing file, keeps an existing one; a directory cannot be opened
+        // for writing.
         int fd = -1;
         if (const int error = sys::openForAppend(path(i), fd); error != 0)
-            throw OutputError(RESULT_FILE_NAMES[i], sys::reasonOf(error));
+            throw OutputError(RESULT_FILE_NAMES[i], error == EISDIR ? "it is a directory" : sys::reasonOf(error));
         (void)sys::closeFile(fd);
     }
 }
@@ -78,7 +78,7 @@ void ResultFiles::beginWritePhase() {
 void ResultFiles::streamPeaks() {
     beginWritePhase();
     added_[kPeaks] = set_.add(RESULT_FILE_NAMES[kPeaks], RESULT_FILE_NAMES[kPeaks]);
-    if (sys::destinationOf(path(kPeaks)).replaceable) content_[kPeaks].text.handOnTo(peaksToHiddenFile_);
+    if (set_.destination(RESULT_FILE_NAMES[kPeaks]).replaceable) content_[kPeaks].text.handOnTo(peaksToHiddenFile_);
 }
 
 void ResultFiles::prepare(int file) {
@@ -94,7 +94,7 @@ void ResultFiles::prepareSummary() {
     for (std::string_view part : content_[kSummary].text.parts()) line.append(part);
     if (line.empty()) return;
     const char* name = RESULT_FILE_NAMES[kSummary];
-    const sys::Destination destination = sys::destinationOf(path(kSummary));
+    const sys::Destination destination = set_.destination(name);
     if (!destination.replaceable) {
         // A device or a pipe: the line goes to it as it is.
         set_.step("append", name);
