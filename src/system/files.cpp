@@ -50,10 +50,15 @@ extern "C" void removeHiddenFilesAndEnd(int signal) {
     std::raise(signal);
 }
 
+// Read once: the mask can only be read by setting it, and two threads that set
+// and restore it at once could leave it at 0.
 unsigned defaultMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const unsigned mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666u & ~static_cast<unsigned>(mask);
+    }();
+    return mode;
 }
 
 constexpr std::string_view kHiddenMark = ".tmp-";
