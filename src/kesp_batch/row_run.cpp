@@ -11,6 +11,7 @@
 #include "kesp_report/html.h"
 #include "kesp_report/tables.h"
 #include "system/file_set.h"
+#include "system/replace_file.h"
 #include "text/input_error.h"
 #include "text_reports/period_reports.h"
 #include "text_reports/result_files.h"
@@ -40,13 +41,15 @@ std::vector<const char*> rowFileNames() {
     return names;
 }
 
-// The folder made ready for a new run: under its lock, the hidden files that a
-// killed run left are removed, then the stamp (the row is no longer finished),
-// then the files of the earlier run, so that kespsum.txt gets this run's line only.
+// The folder made ready for a new run. One that was there already is cleared
+// under its lock: the hidden files that a killed run left are removed, then the
+// stamp (the row is no longer finished), then the files of the earlier run, so
+// that kespsum.txt gets this run's line only.
 void clearFolder(const std::string& folder) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    const bool made = std::filesystem::create_directory(folder, ec);
     if (ec) throw OutputError(folder, ec.message());
+    if (made) return;
     FileSet set(folder);
     set.lock();
     const std::vector<const char*> names = rowFileNames();
@@ -54,16 +57,6 @@ void clearFolder(const std::string& folder) {
     for (auto name = names.rbegin(); name != names.rend(); ++name)
         if (const int error = sys::removeFile(folder + *name); error != 0 && error != ENOENT)
             throw OutputError(folder + *name, sys::reasonOf(error));
-}
-
-// One file of the folder written whole, as a set of its own.
-void writeAlone(const std::string& folder, const char* name, std::string_view content) {
-    FileSet set(folder);
-    set.lock();
-    const std::size_t file = set.add(name, folder + name);
-    set.put(file, content);
-    set.finish(file);
-    set.commit();
 }
 
 // The files of kesp-report, from the run just made, as one set as kesp-report writes them.
@@ -157,8 +150,9 @@ RowRun runRow(const RowValues& row, const RowPlace& place) {
             r = okResult(*state);
             if (place.report) writeReport(folder, std::move(state));
         }
-        writeAlone(folder, CONSOLE_FILE_NAME, console.str());
-        if (stamped) writeAlone(folder, STAMP_FILE_NAME, stampText(fingerprint, r));
+        // Each whole, by itself: a hidden file renamed into place.
+        replaceFileWhole(folder + CONSOLE_FILE_NAME, console.str(), folder + CONSOLE_FILE_NAME);
+        if (stamped) replaceFileWhole(folder + STAMP_FILE_NAME, stampText(fingerprint, r), folder + STAMP_FILE_NAME);
     } catch (const RunFailure& e) {
         done.result = failed(e.message());
     } catch (const std::bad_alloc&) {
