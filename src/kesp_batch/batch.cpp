@@ -10,6 +10,7 @@
 
 #include "system/files.h"
 #include "text/csv.h"
+#include "text/diagnostic.h"
 #include "text/run_failure.h"
 #include "text_reports/period_reports.h"
 
@@ -67,7 +68,7 @@ private:
 
 void addSummaryRow(CsvTable& t, const RowValues& row, const RowResult& r) {
     t.integer(row.row).text(row.name).text(row.file).integer(row.firstYear).integer(row.lastYear);
-    t.text(statusText(r.status)).text(r.reason);
+    t.text(statusText(r.status)).text(printable(r.reason));  // as on standard error: one line
     if (r.status == RowStatus::Ok) {
         t.real(r.drainageArea).real(r.recessionIndex).integer(r.requirement).integer(r.peaks);
         if (r.complete) {
