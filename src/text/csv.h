@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kesp {
 
@@ -27,6 +28,9 @@ public:
     void endRow();
 
     const std::string& content() const { return content_; }
+    // What was made since the last take (the header first), handed on, so that a
+    // table written as it goes is not held whole.
+    std::string take() { return std::exchange(content_, std::string()); }
     std::size_t rows() const { return rows_; }
 
 private:
