@@ -102,8 +102,10 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
             y.quarters[q] = depthsOf(series, c.baseflow, toInches, dayNumber(year, 3 * q + 1, 1), lastDayOf(year, 3 * q + 3));
         y.total = sum({&y.quarters[0], &y.quarters[1], &y.quarters[2], &y.quarters[3]});
         if (waterYears.holds(year)) {
-            const RunContext::Year& before = c.years.back();
-            c.waterYears.push_back(sum({&before.quarters[3], &y.quarters[0], &y.quarters[1], &y.quarters[2]}));
+            // October to December of the year before (none before the period), then January to September.
+            const FlowDepths none;
+            const FlowDepths& octDec = c.years.empty() ? none : c.years.back().quarters[3];
+            c.waterYears.push_back(sum({&octDec, &y.quarters[0], &y.quarters[1], &y.quarters[2]}));
         }
         c.years.push_back(y);
     }
