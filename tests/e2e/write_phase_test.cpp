@@ -13,8 +13,8 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const char* const kReportOutputs[] = {"kesp-peaks.csv",       "kesp-days.csv",    "kesp-months.csv", "kesp-quarters.csv",
-                                      "kesp-water-years.csv", "kesp-summary.csv", "kesp-report.html"};
+const char* const kReportOutputs[] = {"kesp-peaks.csv",       "kesp-days.csv",    "kesp-months.csv",   "kesp-quarters.csv",
+                                      "kesp-water-years.csv", "kesp-summary.csv", "kesp-cautions.csv", "kesp-report.html"};
 const char* const kResults[] = {"kespsum.txt", "kesppek.txt", "kespmon.txt", "kespqrt.txt", "kespWY.txt"};
 
 // The example's inputs and the answers of a run over 1982 to 1984.
