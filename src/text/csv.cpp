@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/shortest_real.h"
 
 namespace kesp {
 
@@ -48,23 +49,26 @@ CsvTable& CsvTable::text(std::string_view value) {
     return *this;
 }
 
+char* CsvTable::startField(std::size_t room) {
+    if (rowLength_ + room + 3 > sizeof row_) {  // a comma before, CR LF after
+        content_.append(row_, rowLength_);
+        rowLength_ = 0;
+    }
+    if (rowStarted_) row_[rowLength_++] = ',';
+    rowStarted_ = true;
+    return row_ + rowLength_;
+}
+
 CsvTable& CsvTable::integer(std::int64_t value) {
-    char digits[24];
-    field(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+    constexpr std::size_t kLongest = 20;  // -9223372036854775808
+    char* const at = startField(kLongest);
+    endField(std::to_chars(at, at + kLongest, value).ptr);
     return *this;
 }
 
 CsvTable& CsvTable::real(float value) {
     if (!std::isfinite(value)) return empty();
-    char digits[32];
-    // A whole flow below 100,000, as most are: its digits are its shortest form (from
-    // 100,000 on a round value may be shorter with an exponent, as 1e+05).
-    if (value != 0.0f && std::fabs(value) < 100000.0f && value == std::trunc(value)) {
-        const auto whole = static_cast<int>(value);
-        field(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits)));
-        return *this;
-    }
-    field(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+    endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
     return *this;
 }
 
@@ -92,14 +96,14 @@ CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
         return *this;
     }
     // The usual date, written in place: every day of the period has one.
-    char text[10];
+    char* const text = startField(10);
     for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
     text[4] = text[7] = '-';
     text[5] = static_cast<char>('0' + month / 10);
     text[6] = static_cast<char>('0' + month % 10);
     text[8] = static_cast<char>('0' + day / 10);
     text[9] = static_cast<char>('0' + day % 10);
-    field(std::string_view(text, sizeof text));
+    endField(text + 10);
     return *this;
 }
 
@@ -109,7 +113,7 @@ CsvTable& CsvTable::yesNo(bool value) {
 }
 
 CsvTable& CsvTable::empty() {
-    field("");
+    startField(0);
     return *this;
 }
 

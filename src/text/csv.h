@@ -38,6 +38,10 @@ public:
 
 private:
     void field(std::string_view value);
+    // Where a field of at most `room` characters goes, in the row, its comma before
+    // it written; the field is taken up to `end`.
+    char* startField(std::size_t room);
+    void endField(const char* end) { rowLength_ = static_cast<std::size_t>(end - row_); }
     std::string content_;
     // The row being made, added to the content whole: tens of thousands of rows
     // cost fewer additions so.
