@@ -1,8 +1,11 @@
 #include "kesp_report/reproduce.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "station/station_table.h"
@@ -31,23 +34,55 @@ constexpr std::uintmax_t kLargestPeakFile = 1 << 20;
 std::string readWhole(const fs::path& path, const std::string& shownAs) {
     mustExist(path, shownAs, " (run kesp first)");
     std::error_code ec;
-    if (fs::file_size(path, ec) > kLargestPeakFile) refuse(shownAs + ": too large for a peak file of kesp");
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (size > kLargestPeakFile) refuse(shownAs + ": too large for a peak file of kesp");
+    // Read into a text of the file's size at once, and whatever the file has beyond it.
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) refuse(shownAs + ": the file cannot be read");
-    return text.str();
+    std::string text(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in) text.append(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) refuse(shownAs + ": the file cannot be read");
+    return text;
 }
 
-// The lines of a text, as a line source takes them.
-std::vector<std::string> linesOf(const std::string& text) {
+// The first `most` lines of a text, as a line source takes them.
+std::vector<std::string> linesOf(const std::string& text, std::size_t most = SIZE_MAX) {
     std::istringstream in(text);
     LineSource source = LineSource::ofFile(in, PEAK_FILE_NAME);
     std::vector<std::string> lines;
     std::string_view line;
-    while (source.nextLine(line)) lines.emplace_back(line);
+    while (lines.size() < most && source.nextLine(line)) lines.emplace_back(line);
     return lines;
 }
+
+// A stream's buffer that compares what is written to it with a text, and holds
+// none of it: the repeated run's peak file is checked as it is written.
+class Comparing : public std::streambuf {
+public:
+    explicit Comparing(std::string_view text) : text_(text) {}
+    bool same() const { return same_ && at_ == text_.size(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const auto count = static_cast<std::size_t>(n);
+        same_ = same_ && count <= text_.size() - at_ && text_.compare(at_, count, std::string_view(s, count)) == 0;
+        if (same_) at_ += count;
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char one = traits_type::to_char_type(c);
+            xsputn(&one, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    bool same_ = true;
+};
 
 // The recession indexes that kesppek.txt's 15 columns stand for, the nearest first:
 // seven digits do not tell every float apart.
@@ -64,6 +99,16 @@ std::vector<float> indexesShownAs(const std::string& field) {
         }
     }
     return candidates;
+}
+
+// The analysis of the run, and whether it gives the peak file `text`.
+bool givesPeakFile(RunResult& run, std::string_view text) {
+    analyseRun(run);
+    if (run.end != EndReason::None) return false;
+    Comparing comparing(text);
+    std::ostream file(&comparing);
+    writePeakReport(file, run.settings(), run.state->peaks, run.state->series);
+    return comparing.same();
 }
 
 // The run's text of kesppek.txt, or empty when the run ends before its reports.
@@ -98,7 +143,7 @@ std::string differingField(std::string_view file, std::string_view given, const 
 
 ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     const std::string peakText = readWhole(dir / PEAK_FILE_NAME, PEAK_FILE_NAME);
-    const std::vector<std::string> peakLines = linesOf(peakText);
+    std::vector<std::string> peakLines = linesOf(peakText, PEAK_HEADING_LINES);
     PeakFileHeading heading;
     try {
         heading = readPeakFileHeading(peakLines);
@@ -140,17 +185,22 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     };
 
     // The analysis with each recession index the heading may stand for.
-    std::string first;
     const RunSettings before = settings;
     const EndReason readEnd = run.end;  // a station's value that ends the run gives no peak file
-    for (float k : indexes) {
+    const auto withIndex = [&](float k) {
         run.state->settings = before;
         applyRecessionIndex(run.state->settings, k);
         run.end = readEnd;
-        const std::string text = run.end == EndReason::None ? peakFileOf(run) : std::string();
-        if (text == peakText) return reproduced();
-        if (first.empty()) first = text.empty() ? std::string("\n") : text;
+    };
+    for (float k : indexes) {
+        withIndex(k);
+        if (run.end == EndReason::None && givesPeakFile(run, peakText)) return reproduced();
     }
+    // None does: the first one's text, to be compared line by line.
+    withIndex(indexes.front());
+    std::string first = run.end == EndReason::None ? peakFileOf(run) : std::string();
+    if (first.empty()) first = "\n";
+    peakLines = linesOf(peakText);
     // The first line that differs, and what may explain it.
     const std::vector<std::string> given = linesOf(first);
     std::size_t line = 0;
