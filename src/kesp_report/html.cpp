@@ -402,14 +402,14 @@ std::string cautions(const ReproducedRun& run, const RunContext& context) {
 
 }  // namespace
 
-std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
+void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     const RunSettings& settings = run.settings();
     const std::string station = stationShown(run, context);
     const std::string period = std::to_string(settings.startYear) + "-" + std::to_string(settings.endYear);
-    // About what the figures take a day and a peak, so that the page grows once.
+    // Made a part at a time: a part and the largest piece added to it.
+    files.open(KESP_REPORT_PAGE_NAME);
     std::string page;
-    page.reserve(200000 + static_cast<std::size_t>(run.state->series.count) * 80 +
-                 static_cast<std::size_t>(run.state->peaks.peakCount) * 700);
+    page.reserve(2 * TEXT_PART);
     page += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                        "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n<title>" +
                        xmlEscaped("Ground-water recharge, " + station + ", " + period) + "</title>\n<style>" + kStyle +
@@ -436,7 +436,10 @@ std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
     page += "<nav class=\"years\" aria-label=\"Water years\">";
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
     page += "</nav>\n<div class=\"panels\">\n";
-    for (const PanelSpan& span : spans) waterYearPanel(page, run, context, span);
+    for (const PanelSpan& span : spans) {
+        waterYearPanel(page, run, context, span);
+        handOn(page, files);
+    }
     page += "</div>\n";
     page += "<h2 id=\"recharge\">Streamflow, base flow and recharge by water year, recharge by quarter year</h2>\n";
     const WaterYears waterYears = waterYearsOf(settings.startYear, settings.endYear);
@@ -445,7 +448,14 @@ std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
                 : std::string("<p>A period of one calendar year holds no whole water year.</p>\n");
     page += quarterBars(run, context);
     page += "</body>\n</html>\n";
-    return page;
+    files.write(page);
+    files.close();
+}
+
+std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
+    HeldFiles held;
+    writeHtmlReport(run, context, held);
+    return std::move(held.files.back().content);
 }
 
 }  // namespace kesp

@@ -31,6 +31,8 @@ public:
     const std::string& content() const& { return content_; }
     std::string content() && { return std::move(content_); }  // handed on, not copied
     void reserve(std::size_t characters) { content_.reserve(characters); }
+    // Forgets the rows ended so far, once handed on, keeping their memory.
+    void clear() { content_.clear(); }
     // What was made since the last take (the header first), handed on, so that a
     // table written as it goes is not held whole.
     std::string take() { return std::exchange(content_, std::string()); }
