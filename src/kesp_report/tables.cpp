@@ -52,10 +52,11 @@ void days(const ReproducedRun& run, const RunContext& context, TextFiles& files)
     std::int32_t position = 1;  // the next day of the series
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
-            for (int day = 1; day <= daysInMonth(year, month); ++day) {
+            const int monthDays = daysInMonth(year, month);
+            const std::int32_t monthStart = dayNumber(year, month, 1);
+            for (int day = 1; day <= monthDays; ++day) {
                 t.date(year, month, day);
-                const bool inSeries = position <= s.series.count &&
-                                      s.series.firstDay + position - 1 == dayNumber(year, month, day);
+                const bool inSeries = position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
                 if (inSeries) {
                     t.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     t.real(context.baseflowAt(position));
