@@ -1,7 +1,9 @@
 #include "kesp_report/reproduce.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -31,43 +33,74 @@ void mustExist(const fs::path& path, const std::string& shownAs, const char* why
 // A peak file of at most 6000 rows is well below 1 MB.
 constexpr std::uintmax_t kLargestPeakFile = 1 << 20;
 
-std::string readWhole(const fs::path& path, const std::string& shownAs) {
-    mustExist(path, shownAs, " (run kesp first)");
+// kesppek.txt, which must be there and no larger than a peak file, opened.
+std::ifstream openPeakFile(const fs::path& path) {
+    mustExist(path, PEAK_FILE_NAME, " (run kesp first)");
     std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (size > kLargestPeakFile) refuse(shownAs + ": too large for a peak file of kesp");
-    // Read into a text of the file's size at once, and whatever the file has beyond it.
+    if (fs::file_size(path, ec) > kLargestPeakFile) refuse(std::string(PEAK_FILE_NAME) + ": too large for a peak file of kesp");
     std::ifstream in(path, std::ios::binary);
-    std::string text(ec ? 0 : static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in) text.append(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) refuse(shownAs + ": the file cannot be read");
-    return text;
+    if (!in) refuse(std::string(PEAK_FILE_NAME) + ": the file cannot be read");
+    return in;
 }
 
-// The first `most` lines of a text, as a line source takes them.
-std::vector<std::string> linesOf(const std::string& text, std::size_t most = SIZE_MAX) {
-    std::istringstream in(text);
+std::string readWhole(std::istream& in) {
+    in.clear();
+    in.seekg(0);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) refuse(std::string(PEAK_FILE_NAME) + ": the file cannot be read");
+    return text.str();
+}
+
+// A text read as a stream, where it is: not copied.
+class Reading : public std::streambuf {
+public:
+    explicit Reading(std::string_view text) {
+        char* const start = const_cast<char*>(text.data());  // only read
+        setg(start, start, start + text.size());
+    }
+};
+
+// The first `most` lines of a stream or a text, as a line source takes them.
+std::vector<std::string> linesOf(std::istream& in, std::size_t most = SIZE_MAX) {
     LineSource source = LineSource::ofFile(in, PEAK_FILE_NAME);
     std::vector<std::string> lines;
     std::string_view line;
     while (lines.size() < most && source.nextLine(line)) lines.emplace_back(line);
     return lines;
 }
+std::vector<std::string> linesOf(std::string_view text) {
+    Reading reading(text);
+    std::istream in(&reading);
+    return linesOf(in);
+}
 
-// A stream's buffer that compares what is written to it with a text, and holds
-// none of it: the repeated run's peak file is checked as it is written.
+// A stream's buffer that compares what is written to it with a file, read a
+// block at a time: the repeated run's peak file is checked as it is written, and
+// neither it nor kesppek.txt is held whole.
 class Comparing : public std::streambuf {
 public:
-    explicit Comparing(std::string_view text) : text_(text) {}
-    bool same() const { return same_ && at_ == text_.size(); }
+    explicit Comparing(std::istream& file) : file_(file) {
+        file_.clear();
+        file_.seekg(0);
+    }
+    // Whether all that was written is the whole file.
+    bool same() { return same_ && at_ == held_ && !refill(); }
 
 protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override {
-        const auto count = static_cast<std::size_t>(n);
-        same_ = same_ && count <= text_.size() - at_ && text_.compare(at_, count, std::string_view(s, count)) == 0;
-        if (same_) at_ += count;
+        auto count = static_cast<std::size_t>(n);
+        while (same_ && count > 0) {
+            if (at_ == held_ && !refill()) {
+                same_ = false;  // the file ends first
+                break;
+            }
+            const std::size_t part = std::min(count, held_ - at_);
+            same_ = std::memcmp(s, block_ + at_, part) == 0;
+            s += part;
+            count -= part;
+            at_ += part;
+        }
         return n;
     }
     int_type overflow(int_type c) override {
@@ -79,8 +112,15 @@ protected:
     }
 
 private:
-    std::string_view text_;
-    std::size_t at_ = 0;
+    bool refill() {
+        file_.read(block_, sizeof block_);
+        held_ = static_cast<std::size_t>(file_.gcount());
+        at_ = 0;
+        return held_ > 0;
+    }
+    std::istream& file_;
+    char block_[1 << 14];
+    std::size_t held_ = 0, at_ = 0;
     bool same_ = true;
 };
 
@@ -101,13 +141,13 @@ std::vector<float> indexesShownAs(const std::string& field) {
     return candidates;
 }
 
-// The analysis of the run, and whether it gives the peak file `text`.
-bool givesPeakFile(RunResult& run, std::string_view text) {
+// The analysis of the run, and whether it gives the peak file `file`.
+bool givesPeakFile(RunResult& run, std::istream& file) {
     analyseRun(run);
     if (run.end != EndReason::None) return false;
-    Comparing comparing(text);
-    std::ostream file(&comparing);
-    writePeakReport(file, run.settings(), run.state->peaks, run.state->series);
+    Comparing comparing(file);
+    std::ostream written(&comparing);
+    writePeakReport(written, run.settings(), run.state->peaks, run.state->series);
     return comparing.same();
 }
 
@@ -142,8 +182,8 @@ std::string differingField(std::string_view file, std::string_view given, const 
 }  // namespace
 
 ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
-    const std::string peakText = readWhole(dir / PEAK_FILE_NAME, PEAK_FILE_NAME);
-    std::vector<std::string> peakLines = linesOf(peakText, PEAK_HEADING_LINES);
+    std::ifstream peakFile = openPeakFile(dir / PEAK_FILE_NAME);
+    std::vector<std::string> peakLines = linesOf(peakFile, PEAK_HEADING_LINES);
     PeakFileHeading heading;
     try {
         heading = readPeakFileHeading(peakLines);
@@ -194,13 +234,13 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     };
     for (float k : indexes) {
         withIndex(k);
-        if (run.end == EndReason::None && givesPeakFile(run, peakText)) return reproduced();
+        if (run.end == EndReason::None && givesPeakFile(run, peakFile)) return reproduced();
     }
     // None does: the first one's text, to be compared line by line.
     withIndex(indexes.front());
     std::string first = run.end == EndReason::None ? peakFileOf(run) : std::string();
     if (first.empty()) first = "\n";
-    peakLines = linesOf(peakText);
+    peakLines = linesOf(readWhole(peakFile));
     // The first line that differs, and what may explain it.
     const std::vector<std::string> given = linesOf(first);
     std::size_t line = 0;
