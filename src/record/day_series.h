@@ -1,6 +1,8 @@
 // The period of interest and the series of its days with data.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "text/end_reason.h"
@@ -23,6 +25,41 @@ inline DayDate dayDateOf(std::int32_t number) {
             static_cast<std::int8_t>(date.day)};
 }
 
+// The days of a series that have sufficient antecedent recession, a bit each, day
+// 64 w + j in bit j of word w: a run's series of 44000 days takes 5.5 KB, not 44.
+class DayFlags {
+public:
+    static constexpr int kWords = (DAY_SERIES_CAPACITY + 64) / 64;
+
+    // '*' for a flagged day, else ' ': as the tables show it.
+    char operator[](std::int32_t position) const { return test(position) ? '*' : ' '; }
+    bool test(std::int32_t position) const { return ((words_[position >> 6] >> (position & 63)) & 1) != 0; }
+    void set(std::int32_t position, bool flagged) {
+        const std::uint64_t bit = std::uint64_t{1} << (position & 63);
+        words_[position >> 6] = flagged ? words_[position >> 6] | bit : words_[position >> 6] & ~bit;
+    }
+    // The word of days 64 w to 64 w + 63, to be written whole.
+    std::uint64_t& word(int w) { return words_[w]; }
+
+    // The first position from `from` up to `end` (excluded) that is flagged, or
+    // that is not (`flagged` false); `end` when there is none. Reads only the
+    // words of those positions.
+    std::int32_t find(std::int32_t from, std::int32_t end, bool flagged) const {
+        if (from >= end) return end;
+        const std::uint64_t flip = flagged ? 0 : ~std::uint64_t{0};
+        int w = from >> 6;
+        std::uint64_t bits = (words_[w] ^ flip) & (~std::uint64_t{0} << (from & 63));
+        while (bits == 0) {
+            if ((++w << 6) >= end) return end;
+            bits = words_[w] ^ flip;
+        }
+        return std::min(end, (w << 6) + std::countr_zero(bits));
+    }
+
+private:
+    std::uint64_t words_[kWords];
+};
+
 // Days numbered 1 to count, in calendar order. Only positions 1 to count are ever
 // read; a new series leaves the others untouched, so that a run touches no more of
 // its memory than its period needs (a series made with value-initialization, as
@@ -32,7 +69,7 @@ struct DaySeries {
     std::int32_t expectedCount = 0;
     std::int32_t firstDay = 0;  // the day number (dayNumber) of position 1
     float flow[DAY_SERIES_CAPACITY + 1];
-    char flag[DAY_SERIES_CAPACITY + 1];  // '*' a day of sufficient antecedent recession, else ' '
+    DayFlags flag;  // the days of sufficient antecedent recession
 
     // The date of position 1 to count. The days are one unbroken stretch of the
     // calendar, so each date follows from the first.
