@@ -64,12 +64,20 @@ private:
 // read; a new series leaves the others untouched, so that a run touches no more of
 // its memory than its period needs (a series made with value-initialization, as
 // std::make_unique makes it, is zeroed).
+// The flows are most often the grid's own cells of the period (see buildDaySeries),
+// which the series then changes with them (replaceZeros); else, and in a new
+// series, they are the series' own copies.
 struct DaySeries {
+    DaySeries() = default;
+    DaySeries(const DaySeries&) = delete;  // its flows may be its own
+    DaySeries& operator=(const DaySeries&) = delete;
+
     std::int32_t count = 0;
     std::int32_t expectedCount = 0;
     std::int32_t firstDay = 0;  // the day number (dayNumber) of position 1
-    float flow[DAY_SERIES_CAPACITY + 1];
-    DayFlags flag;  // the days of sufficient antecedent recession
+    float* flow = copies;       // positions 1 to count
+    DayFlags flag;              // the days of sufficient antecedent recession
+    float copies[DAY_SERIES_CAPACITY + 1];
 
     // The date of position 1 to count. The days are one unbroken stretch of the
     // calendar, so each date follows from the first.
@@ -126,12 +134,14 @@ struct SeriesBuild {
     PeriodGap gap;                    // the first break, for BreakInPeriod
 };
 
-// Copies the days with data of the period into the series, and counts the days the
+// Takes the days with data of the period into the series, and counts the days the
 // period should have. The run ends when they are not one unbroken stretch or do
-// not fit the series.
-SeriesBuild buildDaySeries(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series);
-// The same, each cell of the grid taken on its own: the plain way, which the tests
-// hold the months taken whole to.
+// not fit the series. Where the period's cells are real dates with data or
+// without, and no date is marked as none (the usual record), the series' flows are
+// the grid's cells of its days; else they are copied, as the day-by-day way does.
+SeriesBuild buildDaySeries(DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series);
+// The same, each cell of the grid taken on its own and copied into the series:
+// the plain way, which the tests hold the other to.
 SeriesBuild buildDaySeriesDayByDay(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
                                    DaySeries& series);
 
