@@ -141,9 +141,11 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
         "\t1234567\t\n", "\t12345678\n", "\t9\t" + std::string(40, 'x') + "\n", "\t9\t" + std::string(300, 'y') + "\n",
         "\t6\tA\n", "\t0.125\n",
     };
+    // The years begin before the grid's, and the days run to 31 in every month,
+    // with now and then a day that is none (00, 32 to 99).
     std::minstd_rand next(424242);
     std::string file = kHeading;
-    int day = 1, month = 1, year = 1950;
+    int day = 1, month = 1, year = 1886;
     while (file.size() < 300000) {
         const std::string date = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-" +
                                  (day < 10 ? "0" : "") + std::to_string(day);
@@ -152,10 +154,13 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
             file += "XX\t0042\t" + date.substr(0, 8) + std::to_string(day) + "\t5\n";  // a day of one digit
         } else if (shape == 1) {
             file += "XX\t00000042\t" + date + "\t2\n";  // another start
+        } else if (shape == 2) {
+            const char* const none[] = {"00", "32", "39", "99"};
+            file += "XX\t0042\t" + date.substr(0, 8) + none[next() % 4] + "\t3\n";
         } else {
             file += "XX\t0042\t" + date + kinds[next() % kinds.size()];
         }
-        if (++day > 28) {
+        if (++day > 31) {
             day = 1;
             if (++month > 12) {
                 month = 1;

@@ -50,6 +50,25 @@ public:
     void line(std::int32_t year, std::int32_t month, std::int32_t day, float flow) {
         this->day(this->month(year, month), year, day, flow);
     }
+    // A day of the month of lines read many at a time, which day() then counts
+    // together: false for a day that has no cell.
+    bool dayOfMonth(const Month& cells, std::int32_t day, float flow) {
+        if (static_cast<std::uint32_t>(day - 1) >= 31) return false;
+        if (day <= cells.length) {
+            cells.days[day - 1] = flow;
+        } else {
+            grid_.at(cells.slot, cells.month, day) = flow;
+        }
+        return true;
+    }
+    // The count of `lines` lines of one year, `withoutCell` of them without a cell.
+    void countDays(std::int32_t year, std::int64_t lines, std::int64_t withoutCell) {
+        skipped += withoutCell;
+        if (lines == withoutCell) return;
+        if (stored == 0) years_.first = year;
+        years_.last = year;
+        stored += lines - withoutCell;
+    }
     std::int64_t stored = 0;
     std::int64_t skipped = 0;
 
@@ -84,11 +103,16 @@ RecordReading readDailyValues(LineSource& source, DailyFlowGrid& grid) {
         // the file's block holds them, all in the month of that start.
         if (quick.keepsStart()) {
             std::int64_t taken = 0;
+            std::int64_t withoutCell = 0;
             const Storing::Month cells = store.month(quick.keptYear(), quick.keptMonth());
             const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
-                store.day(cells, v.year, v.day, v.flowGiven ? v.flow : MISSING_FLOW);
+                if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, v.flowGiven ? v.flow : MISSING_FLOW))
+                    ++withoutCell;
             });
-            if (taken > 0) source.takeHeldLines(characters, taken);
+            if (taken > 0) {
+                source.takeHeldLines(characters, taken);
+                store.countDays(quick.keptYear(), taken, withoutCell);
+            }
         }
         if (!source.nextLine(line, DATA_LINE_LENGTH)) break;
         // The line cut after its 180th character; a shorter one counts as padded with
