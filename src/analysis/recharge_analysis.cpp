@@ -6,7 +6,7 @@
 
 namespace kesp {
 
-EndReason analyseRecharge(DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
+[[gnu::noinline]] EndReason analyseRecharge(DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
                           std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks) {
     markAntecedentRecession(series, antecedentRequirement);
     std::int32_t firstAfter = 0;
