@@ -129,7 +129,7 @@ private:
     static constexpr std::size_t kDescriptors = L.descriptors().size();
     // The columns of the descriptors before the i-th, for a layout whose fields
     // have fixed widths.
-    static consteval int columnsBefore(std::size_t i) {
+    static constexpr int columnsBefore(std::size_t i) {
         int count = 0;
         for (std::size_t k = 0; k < i; ++k) {
             const Descriptor& d = L.descriptors()[k];
@@ -139,7 +139,7 @@ private:
     }
     static constexpr int kColumns = columnsBefore(kDescriptors);
     // How many items the descriptors before the i-th take.
-    static consteval std::size_t itemsBefore(std::size_t i) {
+    static constexpr std::size_t itemsBefore(std::size_t i) {
         std::size_t count = 0;
         for (std::size_t k = 0; k < i; ++k) count += L.descriptors()[k].takesItem() ? 1 : 0;
         return count;
@@ -174,21 +174,21 @@ private:
     }
 
     // The descriptor of the item `item`.
-    static consteval std::size_t descriptorOf(std::size_t item) {
+    static constexpr std::size_t descriptorOf(std::size_t item) {
         std::size_t i = 0;
         while (!(L.descriptors()[i].takesItem() && itemsBefore(i) == item)) ++i;
         return i;
     }
     // Which of the Repeated items `item` is, or -1.
-    static consteval int repeatOf(std::size_t item) {
+    static constexpr int repeatOf(std::size_t item) {
         for (std::size_t r = 0; r < Repeated.size(); ++r)
             if (Repeated[r].item == item) return static_cast<int>(r);
         return -1;
     }
-    static consteval bool sameFields(const Descriptor& a, const Descriptor& b) {
+    static constexpr bool sameFields(const Descriptor& a, const Descriptor& b) {
         return a.kind == b.kind && a.width == b.width && a.decimals == b.decimals;
     }
-    static consteval bool repeatsOfSameFields() {
+    static constexpr bool repeatsOfSameFields() {
         for (const RepeatedItem& r : Repeated)
             if (r.item >= kItems || r.itemBefore >= kItems ||
                 !sameFields(L.descriptors()[descriptorOf(r.item)], L.descriptors()[descriptorOf(r.itemBefore)]) ||
@@ -203,11 +203,16 @@ private:
     }
 
     // The texts of the items that the next row may repeat, and their values' bits.
+    template <std::size_t R, typename Items>
+    void keepRepeated(const char* at, const Items& items) {
+        static constexpr std::size_t before = Repeated[R].itemBefore;
+        static constexpr int column = columnsBefore(descriptorOf(before));  // worked out when compiled
+        repeatedBits_[R] = bitsOf(std::get<before>(items));
+        std::memcpy(repeatedText_[R], at + column, 16);
+    }
     template <typename Items, std::size_t... R>
     void keepRepeated([[maybe_unused]] const char* at, [[maybe_unused]] const Items& items, std::index_sequence<R...>) {
-        ((repeatedBits_[R] = bitsOf(std::get<Repeated[R].itemBefore>(items)),
-          std::memcpy(repeatedText_[R], at + columnsBefore(descriptorOf(Repeated[R].itemBefore)), 16)),
-         ...);
+        (keepRepeated<R>(at, items), ...);
     }
 
     template <typename Items, std::size_t... I>
