@@ -179,6 +179,9 @@ struct MirrorRun {
     const char* zeroFlow;        // typed in the run and given to kesp-report, or null for the default
 };
 
+// The answers: the file, the first and last year, zero flows to 0.01 cfs (y, or n
+// and a flow) where the period has them, K from index.txt, the default
+// requirement (y, or n and the days to add), and enter.
 const Date kFirst{1991, 1, 1}, kLast{1993, 12, 31};
 const MirrorRun kRuns[] = {
     {"the example", std::nullopt, nullptr, nullptr, nullptr, nullptr},
@@ -753,8 +756,12 @@ TEST(KespReportMirror, EveryTableAgreesWithWhatItMirrors) {
         const RunResult report = runReportIn(dir, run.zeroFlow);
         ASSERT_EQ(report.status, 0) << report.errors;
         const Facts facts = factsOf(dir, run);
-        // A word on standard error only when zero flows were taken as the default.
-        EXPECT_EQ(report.errors.empty(), !facts.zeroDays || run.zeroFlow != nullptr) << report.errors;
+        // A word on standard error only where zero flows were taken as the default.
+        EXPECT_EQ(report.errors, facts.zeroDays && run.zeroFlow == nullptr
+                                     ? "kesp-report: warning: the period has days of zero flow, taken as 0.01 cfs as kesp "
+                                       "takes them unless told otherwise; if the run was given another flow, give it with "
+                                       "--zero-flow\n"
+                                     : "");
         expectPeaks(dir, facts);
         expectDays(dir, facts);
         expectMonths(dir, facts);
