@@ -12,4 +12,9 @@ void prepareProcess();
 // Whether the descriptor is a terminal (for progress shown only to a person).
 bool isTerminal(int fd);
 
+// The program's arguments as UTF-8, as the program holds names: on Windows they
+// are taken from the command line's UTF-16 (argv has them in the system's code
+// page); elsewhere they are the bytes given, and nothing changes.
+void useUtf8Arguments(int& argc, char**& argv);
+
 }  // namespace kesp
