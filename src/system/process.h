@@ -7,6 +7,8 @@ namespace kesp {
 // no file opened later takes the place of the console; makes a file-size limit a
 // write failure instead of a signal; and has SIGINT, SIGTERM and SIGHUP remove the
 // hidden files of an interrupted write phase; and keeps large blocks in the heap.
+// On Windows (process_windows.cpp): NUL for a missing stream, the three streams in
+// binary mode, and Ctrl-C and the console's closing handled as the signals are.
 void prepareProcess();
 
 // Whether the descriptor is a terminal (for progress shown only to a person).
