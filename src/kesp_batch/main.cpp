@@ -94,6 +94,7 @@ public:
         const kesp::RowResult& r = f.run.result;
         if (r.status != kesp::RowStatus::Ok)
             lines += kesp::diagnosticLine(kProgram, f.row.name + ": " + kesp::statusText(r.status) + ": " + r.reason);
+        if (!r.hint.empty()) lines += kesp::diagnosticLine(kProgram, f.row.name + ": hint: " + r.hint);
         if (!lines.empty()) say(lines);
         if (!terminal_) return;
         const auto now = std::chrono::steady_clock::now();

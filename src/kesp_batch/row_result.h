@@ -31,6 +31,7 @@ struct WaterYearRecharge {
 struct RowResult {
     RowStatus status = RowStatus::Error;
     std::string reason;  // when not ok: the words of kesp's line on standard error
+    std::string hint;    // what kesp says besides, after an input error: what the user may do
     // The run's values, when it is ok.
     float drainageArea = 0;        // square miles
     float recessionIndex = 0;      // days per log cycle

@@ -144,6 +144,7 @@ RowRun runRow(const RowValues& row, const RowPlace& place) {
             stamped = true;
         } catch (const InputError& e) {
             r.reason = e.message();
+            r.hint = e.hint();
             // The inputs as they are give this again, unless the system failed to open or read them.
             stamped = e.kind() != InputError::Kind::CannotOpen && e.kind() != InputError::Kind::CannotRead;
         }

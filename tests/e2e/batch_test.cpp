@@ -168,7 +168,7 @@ TEST(Batch, EachRowIsAnInteractiveRunOfKespAndKespReport) {
             ++noResults;
         } else if (kesp.status == 2) {
             status = "error";
-            reason = kesp.errors.substr(6);
+            reason = kesp.errors.substr(6, kesp.errors.find('\n') - 5);  // its first line; a hint may follow
             ++failed;
         } else {
             ++ok;
@@ -176,6 +176,8 @@ TEST(Batch, EachRowIsAnInteractiveRunOfKespAndKespReport) {
         if (!reason.empty()) {
             reason.pop_back();  // the line end
             errors += "kesp-batch: " + std::string(row.name) + ": " + status + ": " + reason + "\n";
+            if (const std::size_t hint = kesp.errors.find("kesp: hint: "); hint != std::string::npos)
+                errors += "kesp-batch: " + std::string(row.name) + ": hint: " + kesp.errors.substr(hint + 12);
         }
         summary += tableRow + "," + row.name + "," + row.file + "," + row.years + "," + status + "," + csvText(reason);
         if (kesp.status != 0) {
