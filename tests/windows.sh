@@ -166,9 +166,10 @@ fi
 
 echo "== a result file open in another program"
 # held NAME DIR INPUT PROGRAM FILE MESSAGE OUTPUTS [ARGUMENT...]: PROGRAM.exe in
-# DIR while hold_open.exe holds FILE: status 2, MESSAGE on standard error, and
-# every file of DIR as it was. The old OUTPUTS (a pattern) are marked first, so
-# that one replaced by the same content would show.
+# DIR while hold_open.exe holds FILE (with HOLD=deny-write, not to be written
+# either): status 2, MESSAGE on standard error, and every file of DIR as it was.
+# The old OUTPUTS (a pattern) are marked first, so that one replaced by the same
+# content would show.
 held() {
   local name=$1 dir=$2 input=$3 program=$4 file=$5 message=$6 outputs=$7
   shift 7
@@ -178,7 +179,7 @@ held() {
   cp -a "$d" "$before"
   rm -f "$work/ready" "$work/release"
   (cd "$d" && exec "$WINE64" "$win/tests/windows/hold_open.exe" "$file" "Z:$work/ready" "Z:$work/release" \
-    2>"$work/$name.holder" </dev/null) &
+    ${HOLD:-} 2>"$work/$name.holder" </dev/null) &
   local holder=$!
   for _ in $(seq 1 200); do
     [ -f "$work/ready" ] && break
@@ -196,6 +197,9 @@ held() {
 }
 reports='kesppek.txt kespmon.txt kespqrt.txt kespWY.txt'
 held held-peaks "$work/example.linux" "$example/answers.txt" kesp kesppek.txt \
+  "kesp: cannot write kesppek.txt: it is open in another program" "$reports"
+# Held as a spreadsheet holds its file: kesp cannot even open it at its start.
+HOLD=deny-write held held-peaks-deny-write "$work/example.linux" "$example/answers.txt" kesp kesppek.txt \
   "kesp: cannot write kesppek.txt: it is open in another program" "$reports"
 # The summary is renamed last: the set finds it open before any report is renamed.
 held held-summary "$work/example.linux" "$example/answers.txt" kesp kespsum.txt \

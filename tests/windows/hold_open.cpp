@@ -1,21 +1,25 @@
-// hold_open FILE READY RELEASE: holds FILE open as a program that has it open
-// would (reading, others may read and write it, none may delete or rename it),
-// says so by making READY, and keeps it until RELEASE exists (a minute at most).
-// For tests/windows.sh: a result file open in another program. Never installed.
+// hold_open FILE READY RELEASE [deny-write]: holds FILE open as a program that has
+// it open would (reading; others may read and write it, none may delete or
+// rename it; with deny-write, as a spreadsheet holds its file, none may write it
+// either), says so by making READY, and keeps it until RELEASE exists (a minute
+// at most). For tests/windows.sh: a result file open in another program. Never
+// installed.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) {
-        std::fputs("usage: hold_open FILE READY RELEASE\n", stderr);
+    const bool denyWrite = argc == 5 && std::wcscmp(argv[4], L"deny-write") == 0;
+    if (argc != 4 && !denyWrite) {
+        std::fputs("usage: hold_open FILE READY RELEASE [deny-write]\n", stderr);
         return 2;
     }
-    const HANDLE held = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD share = denyWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const HANDLE held = CreateFileW(argv[1], GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) {
         std::fputs("hold_open: cannot open the file\n", stderr);
         return 2;
