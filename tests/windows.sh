@@ -3,9 +3,9 @@
 #
 #   tools/with-wine tests/windows.sh LINUX_BUILD WINDOWS_BUILD
 #
-# - the five programs' --help and --version; kesp, kesp-report, kesp-index and
-#   kesp-import on the example record (and kesp and kesp-report at other
-#   recession indexes, and on a record whose name is not ASCII), and on the real
+# - the five programs' --help and --version; kesp, kesp-report, kesp-index,
+#   kesp-import and kesp-batch on the example record (and kesp and kesp-report at
+#   other recession indexes, and on a record whose name is not ASCII), and on the real
 #   records of ../shared/data where it is there: the console, standard error,
 #   the exit status and every file of the directory (where a file may differ in
 #   the last places of its numbers, the comparison says so and says why);
@@ -117,6 +117,12 @@ pair example-report "$work/example.linux" /dev/null kesp-report
 CLOSE=1 pair example-index "$example" /dev/null kesp-index Indian.txt --write-index
 pair example-import "$work/example-report.linux" /dev/null kesp-import kesp-days.csv --out days.txt \
   --flow-column flow_cfs --area 100 --area-units km2 --index 45.5 --station-files
+# kesp-batch: three rows in two threads, with kesp-report's files.
+batch=$work/batch
+cp -a "$example" "$batch"
+printf 'file,first_year,last_year,recession_index,name\r\nIndian.txt,1982,2010,,a\r\nIndian.txt,1990,2000,33.3,b\r\nIndian.txt,1895,1990,,c\r\n' \
+  >"$batch/table.csv"
+pair example-batch "$batch" /dev/null kesp-batch table.csv --report --jobs 2
 # Other recession indexes (the exponents of the recharge's powers of ten), and
 # what kesp-report makes of them.
 for k in 15.00 33.33 88.80 250.00; do
