@@ -1,6 +1,8 @@
 #include "system/hidden_names.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "system/files.h"
 
@@ -34,13 +36,13 @@ bool isStaleHiddenFileOf(std::string_view entry, std::string_view file) {
     if (entry.size() <= start || entry[0] != '.' || entry.substr(1, file.size()) != file ||
         entry.substr(1 + file.size(), kHiddenMark.size()) != kHiddenMark)
         return false;
-    const std::string_view rest = entry.substr(start);
-    const std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos) return rest.size() == kEarlierUnique;  // no process named: stale
-    long pid = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    if (error != std::errc() || end != rest.data() + dash) return false;
-    return !processRuns(pid);
+    const std::size_t dash = entry.find('-', start);
+    if (dash == std::string_view::npos) return entry.size() - start == kEarlierUnique;  // no process named: stale
+    std::int64_t pid = 0;
+    const auto [end, error] = std::from_chars(entry.data() + start, entry.data() + dash, pid);
+    if (error != std::errc() || end != entry.data() + dash) return false;
+    // A number beyond a long (32 bits on Windows) is no running process's.
+    return pid > std::numeric_limits<long>::max() || !processRuns(static_cast<long>(pid));
 }
 
 }  // namespace kesp::sys
