@@ -11,6 +11,8 @@
 #   the last places of its numbers, the comparison says so and says why);
 # - a run whose result file another program holds open: status 2, the message,
 #   every file as it was and no hidden file;
+# - two runs in one directory (the second waits for the first's lock), and hidden
+#   files of ended processes removed;
 # - Ctrl-C (SIGINT to the Wine process, which Wine delivers as CTRL_C_EVENT) in
 #   the write phase of a paused run: no hidden file and no lock file left, the
 #   status of Ctrl-C, the files as the write phase had them.
@@ -212,6 +214,48 @@ held held-summary "$work/example.linux" "$example/answers.txt" kesp kespsum.txt 
   "kesp: cannot write kespsum.txt: it is open in another program" "$reports"
 held held-report "$work/example-report.linux" /dev/null kesp-report kesp-report.html \
   "kesp-report: cannot write kesp-report.html: it is open in another program" 'kesp-*.csv kesp-report.html'
+
+echo "== two runs in one directory, and what a killed run left"
+# The first holds the directory's lock (held before its first file); the second
+# waits for it, saying so, and both then finish.
+two=$work/two
+cp -a "$work/example.linux" "$two"
+sed 's/^1982$/1990/' "$example/answers.txt" >"$work/two.answers"
+(cd "$two" && exec env KESP_STEP_LOG="Z:$work/two.steps" KESP_PAUSE_AT=2 KESP_RESUME="Z:$work/two.resume" \
+  "$WINE64" "$win/tests/windows/kesp_paused.exe" <"$example/answers.txt" >"$work/two.first.out" 2>&1) &
+first=$!
+for _ in $(seq 1 400); do
+  [ -f "$work/two.steps" ] && [ "$(wc -l <"$work/two.steps")" -ge 2 ] && break
+  sleep 0.05
+done
+(cd "$two" && exec "$WINE64" "$win/kesp.exe" <"$work/two.answers" >"$work/two.second.out" 2>"$work/two.second.err") &
+second=$!
+for _ in $(seq 1 100); do
+  grep -q 'waiting' "$work/two.second.err" 2>/dev/null && break
+  sleep 0.05
+done
+checks=$((checks + 1))
+grep -qxF 'kesp: waiting for another run in this directory to finish writing its result files' \
+  "$work/two.second.err" || fail "two runs: the second did not say that it waits: $(cat "$work/two.second.err")"
+checks=$((checks + 1))
+kill -0 "$second" 2>/dev/null || fail "two runs: the second did not wait for the first"
+touch "$work/two.resume"
+wait "$first"
+first_status=$?
+wait "$second"
+second_status=$?
+checks=$((checks + 1))
+[ "$first_status/$second_status" = 0/0 ] || fail "two runs: statuses $first_status and $second_status"
+checks=$((checks + 1))
+[ "$(grep -c . "$two/kespsum.txt")" = 3 ] || fail "two runs: kespsum.txt has not the line of each run"
+no_hidden "two runs" "$two"
+# Hidden files of a process that no longer runs (or of an earlier version) are
+# removed by the next write phase there; the process number is not one Windows gives.
+stale=$work/stale
+cp -a "$example" "$stale"
+touch "$stale/.kesppek.txt.tmp-4000000001-0" "$stale/.kespsum.txt.tmp-4000000001-3" "$stale/.kespmon.txt.tmp-Ab12Cd"
+pair stale "$stale" "$example/answers.txt" kesp
+no_hidden "stale" "$work/stale.windows"
 
 echo "== Ctrl-C in the write phase"
 # interrupted NAME STEP: kesp_paused.exe on the example, held before step STEP of
