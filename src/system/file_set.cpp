@@ -5,12 +5,14 @@
 #include <chrono>
 #include <thread>
 
+#include "system/hidden_names.h"
 #include "text/run_failure.h"
 
 namespace kesp {
 
 FileSet::FileSet(std::string dir, FileHooks& hooks)
-    : dir_(dir.empty() || dir.ends_with('/') ? std::move(dir) : dir + '/'), hooks_(hooks) {}
+    : dir_(dir.empty() || sys::PATH_SEPARATORS.find(dir.back()) != std::string_view::npos ? std::move(dir) : dir + '/'),
+      hooks_(hooks) {}
 
 FileSet::~FileSet() {
     discard();
