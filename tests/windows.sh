@@ -9,6 +9,8 @@
 #   records of ../shared/data where it is there: the console, standard error,
 #   the exit status and every file of the directory (where a file may differ in
 #   the last places of its numbers, the comparison says so and says why);
+# - a program started without its standard input, output or error (NUL in its
+#   place), as the Linux build with that descriptor closed;
 # - a run whose result file another program holds open: status 2, the message,
 #   every file as it was and no hidden file;
 # - two runs in one directory (the second waits for the first's lock), and hidden
@@ -171,6 +173,31 @@ if [ -f "$data/frbroad.txt" ]; then
 else
   echo "== no ../shared/data beside the project: the real records are skipped"
 fi
+
+echo "== a standard stream missing"
+# missing NAME N DIR INPUT PROGRAM: the Linux PROGRAM with descriptor N closed,
+# and PROGRAM.exe started by without_stream.exe as Windows starts a program
+# without that stream, each in a copy of DIR: compared as pair compares.
+missing() {
+  local name=$1 n=$2 dir=$3 input=$4 program=$5
+  local l=$work/$name.linux w=$work/$name.windows
+  cp -a "$dir" "$l"
+  cp -a "$dir" "$w"
+  case $n in
+    0) (cd "$l" && "$lin/$program" <&- >"$l.out" 2>"$l.err"; echo $? >"$l.status") ;;
+    1) (cd "$l" && "$lin/$program" <"$input" >&- 2>"$l.err"; echo $? >"$l.status"; : >"$l.out") ;;
+    2) (cd "$l" && "$lin/$program" <"$input" >"$l.out" 2>&-; echo $? >"$l.status"; : >"$l.err") ;;
+  esac
+  (cd "$w" && "$WINE64" "$win/tests/windows/without_stream.exe" "$n" "Z:$win/$program.exe" <"$input" >"$w.out" \
+    2>"$w.err"; echo $? >"$w.status")
+  same "$name: console" "$l.out" "$w.out"
+  same "$name: standard error" "$l.err" "$w.err"
+  same "$name: status" "$l.status" "$w.status"
+  same_tree "$name: files" "$l" "$w"
+}
+missing no-input 0 "$example" "$example/answers.txt" kesp
+missing no-output 1 "$example" "$example/answers.txt" kesp
+missing no-error 2 "$work/example.linux" /dev/null kesp-report
 
 echo "== a result file open in another program"
 # held NAME DIR INPUT PROGRAM FILE MESSAGE OUTPUTS [ARGUMENT...]: PROGRAM.exe in

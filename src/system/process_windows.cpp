@@ -8,6 +8,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,23 @@ void prepareProcess() {
     (void)standardStreamsBinary;
     for (int fd = 0; fd <= 2; ++fd) {
         if (_get_osfhandle(fd) >= 0) continue;
-        // A program started without a console or with a stream closed: NUL in its place.
+        // A program started without a console or without this stream: NUL in its
+        // place, for the descriptor and for the C runtime's stream on it.
         const int opened = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
         if (opened >= 0 && opened != fd) {
             _dup2(opened, fd);
             _close(opened);
         }
+        std::FILE* stream = fd == 0 ? stdin : fd == 1 ? stdout : stderr;
+        if (_fileno(stream) >= 0) continue;
+#ifdef _UCRT
+        (void)std::freopen("NUL", fd == 0 ? "rb" : "wb", stream);
+#else
+        // msvcrt.dll leaves the stream of a handle missing at the start without a
+        // descriptor (-2), and its freopen refuses such a stream: it is given fd.
+        stream->_file = fd;
+        std::clearerr(stream);
+#endif
     }
     binaryStandardStreams();
     sys::removeHiddenFilesOnSignals();
