@@ -9,6 +9,7 @@
 #   records of ../shared/data where it is there: the console, standard error,
 #   the exit status and every file of the directory (where a file may differ in
 #   the last places of its numbers, the comparison says so and says why);
+# - a directory where a result file goes: the same refusal;
 # - a program started without its standard input, output or error (NUL in its
 #   place), as the Linux build with that descriptor closed;
 # - a run whose result file another program holds open: status 2, the message,
@@ -173,6 +174,16 @@ if [ -f "$data/frbroad.txt" ]; then
 else
   echo "== no ../shared/data beside the project: the real records are skipped"
 fi
+
+echo "== a directory where a result file goes"
+blocked=$work/blocked
+cp -a "$example" "$blocked"
+mkdir "$blocked/kesppek.txt"
+pair blocked-kesp "$blocked" "$example/answers.txt" kesp
+blocked=$work/blocked-report
+cp -a "$work/example.linux" "$blocked"
+mkdir "$blocked/kesp-days.csv"
+pair blocked-report "$blocked" /dev/null kesp-report
 
 echo "== a standard stream missing"
 # missing NAME N DIR INPUT PROGRAM: the Linux PROGRAM with descriptor N closed,
