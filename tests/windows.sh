@@ -9,7 +9,8 @@
 #   records of ../shared/data where it is there: the console, standard error,
 #   the exit status and every file of the directory (where a file may differ in
 #   the last places of its numbers, the comparison says so and says why);
-# - a directory where a result file goes: the same refusal;
+# - a directory where a result file goes: the same refusal; result files marked
+#   read-only, replaced and read-only again;
 # - a program started without its standard input, output or error (NUL in its
 #   place), as the Linux build with that descriptor closed;
 # - a run whose result file another program holds open: status 2, the message,
@@ -294,6 +295,23 @@ cp -a "$example" "$stale"
 touch "$stale/.kesppek.txt.tmp-4000000001-0" "$stale/.kespsum.txt.tmp-4000000001-3" "$stale/.kespmon.txt.tmp-Ab12Cd"
 pair stale "$stale" "$example/answers.txt" kesp
 no_hidden "stale" "$work/stale.windows"
+
+echo "== result files marked read-only"
+# Replaced as on Linux (which renames over them), and read-only again, as the old
+# ones were.
+readonly_dir=$work/readonly
+cp -a "$work/example.linux" "$readonly_dir"
+chmod a-w "$readonly_dir/kespsum.txt" "$readonly_dir/kesppek.txt"
+sed 's/^1982$/1990/' "$example/answers.txt" >"$work/readonly.answers"
+pair readonly "$readonly_dir" "$work/readonly.answers" kesp
+for file in kespsum.txt kesppek.txt kespmon.txt; do
+  checks=$((checks + 1))
+  linux_mode=$(stat -c %A "$work/readonly.linux/$file")
+  windows_mode=$(stat -c %A "$work/readonly.windows/$file")
+  [ "$linux_mode" = "$windows_mode" ] || fail "read-only: $file is $linux_mode on Linux, $windows_mode on Windows"
+done
+checks=$((checks + 1))
+[[ $(stat -c %A "$work/readonly.windows/kespsum.txt") != *w* ]] || fail "read-only: kespsum.txt is writable"
 
 echo "== Ctrl-C in the write phase"
 # interrupted NAME STEP: kesp_paused.exe on the example, held before step STEP of

@@ -420,8 +420,15 @@ int checkReplaceable(const std::string& destination) {
 int renameHiddenFile(HiddenFile& file, const std::string& destination) {
     const std::wstring from = wide(file.path), to = wide(destination);
     const HiddenStep step;
-    // The hidden mark would stay with the file through the rename.
+    // The hidden mark would stay with the file through the rename. A destination
+    // marked read-only, which Windows does not replace, is replaced as on POSIX,
+    // and the new file is read-only as the old one was (as on POSIX it keeps the
+    // old file's permissions).
     SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const DWORD old = GetFileAttributesW(to.c_str());
+    const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0 &&
+                          (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (readOnly) SetFileAttributesW(to.c_str(), old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     for (int tries = 1; !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
          ++tries) {
         const DWORD error = GetLastError();
@@ -431,10 +438,12 @@ int renameHiddenFile(HiddenFile& file, const std::string& destination) {
             continue;
         }
         SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        if (readOnly) SetFileAttributesW(to.c_str(), old);
         if (held) return EBUSY;
         SetLastError(error);
         return failureOn(destination);
     }
+    if (readOnly) SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_READONLY);
     forgetHidden(file.slot);
     file.path.clear();
     return 0;
