@@ -67,6 +67,9 @@ TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {
               "role=\"img\" aria-label=\"Flow &amp; peaks\">\n");
     EXPECT_TRUE(svgOpen(10, 20, "\"K\"", "k-flow").ends_with(" aria-label=\"&quot;K&quot;\" id=\"k-flow\">\n"));
     EXPECT_EQ(svgText(4, 7.5, "K < 50", "font-size=\"10\""), "<text x=\"4\" y=\"7.5\" font-size=\"10\">K &lt; 50</text>\n");
+    EXPECT_TRUE(svgOpen(10, 20, "K", "wy-1990", "class=\"wide\"").ends_with(" id=\"wy-1990\" class=\"wide\">\n"));
+    EXPECT_TRUE(svgOpen(10, 20, "K", {}, "data-low=\"1\"").ends_with(" aria-label=\"K\" data-low=\"1\">\n"));
+    EXPECT_EQ(svgText(4, 7.5, "K"), "<text x=\"4\" y=\"7.5\">K</text>\n");
 }
 
 TEST(Svg, TicksAtOneTwoFiveSteps) {

@@ -60,14 +60,16 @@ void clearFolder(const std::string& folder) {
             throw OutputError(folder + *name, sys::reasonOf(error));
 }
 
-// The files of kesp-report, from the run just made, as one set as kesp-report writes them.
-void writeReport(const std::string& folder, std::unique_ptr<RunState> state) {
+// The files of kesp-report, from the run just made on the daily-values file in
+// `inputs`, as one set as kesp-report writes them.
+void writeReport(const std::string& folder, const std::string& inputs, std::unique_ptr<RunState> state) {
     ReproducedRun run;
     run.zeroFlows = state->settings.zeroFlows;
     run.zeroFlow = state->settings.zeroFlow;
     run.state = std::move(state);
-    std::vector<NamedText> files = csvTables(run);
-    files.push_back({KESP_REPORT_FILE_NAMES[6], htmlReport(run)});
+    const RunContext context = readContext(run, inputs);
+    std::vector<NamedText> files = csvTables(run, context);
+    files.push_back({KESP_REPORT_PAGE_NAME, htmlReport(run, context)});
     FileSet set(folder);
     set.lock();
     for (const NamedText& f : files) {
@@ -150,7 +152,7 @@ RowRun runRow(const RowValues& row, const RowPlace& place) {
         }
         if (r.status == RowStatus::Ok) {
             r = okResult(*state);
-            if (place.report) writeReport(folder, std::move(state));
+            if (place.report) writeReport(folder, row.inputs, std::move(state));
         }
         // Each whole, by itself: a hidden file renamed into place.
         replaceFileWhole(folder + CONSOLE_FILE_NAME, console.str(), folder + CONSOLE_FILE_NAME);

@@ -42,7 +42,7 @@ std::string folderOf(std::string_view path) {
 
 std::string columnList() {
     std::string list;
-    for (const char* name : TABLE_COLUMNS) list += (list.empty() ? "" : ", ") + std::string(name);
+    for (const char* name : TABLE_COLUMNS) (list += list.empty() ? "" : ", ") += name;
     return list;
 }
 
