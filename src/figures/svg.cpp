@@ -326,15 +326,15 @@ namespace {
 
 constexpr double kSteps[] = {1.0, 2.0, 5.0};
 
-// The powers of ten from 10^-22 to 10^22, each the double nearest to it: 10^k is
-// exact up to 10^22, and 1 / 10^k is rounded once. The library's pow and log10 may
-// be a unit off in the last place (MinGW-w64's are, beside those of Linux), which
-// puts a tick beside its power of ten or takes the decade below it.
+// The powers of ten of the axes from 10^-22 to 10^22, each the double nearest to
+// it: 10^k is exact up to 10^22, and 1 / 10^k is rounded once. The library's pow
+// and log10 may be a unit off in the last place (MinGW-w64's are, beside those of
+// Linux), which puts a tick beside its power of ten or takes the decade below it.
 constexpr int kLowestPower = -22, kHighestPower = 22;
 struct PowersOfTen {
     double of[kHighestPower - kLowestPower + 1];
 };
-constexpr PowersOfTen kPowersOfTen = [] {
+constexpr PowersOfTen kDecades = [] {
     PowersOfTen powers{};
     double power = 1.0;
     for (int k = 0; k <= kHighestPower; ++k, power *= 10.0) {
@@ -343,10 +343,10 @@ constexpr PowersOfTen kPowersOfTen = [] {
     }
     return powers;
 }();
-static_assert(kPowersOfTen.of[3 - kLowestPower] == 1e3 && kPowersOfTen.of[-3 - kLowestPower] == 1e-3);
+static_assert(kDecades.of[3 - kLowestPower] == 1e3 && kDecades.of[-3 - kLowestPower] == 1e-3);
 
 double powerOfTen(int k) {
-    return k >= kLowestPower && k <= kHighestPower ? kPowersOfTen.of[k - kLowestPower] : std::pow(10.0, k);
+    return k >= kLowestPower && k <= kHighestPower ? kDecades.of[k - kLowestPower] : std::pow(10.0, k);
 }
 
 // The whole part of log10(value) for value > 0: the k of the greatest power of
