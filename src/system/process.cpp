@@ -29,4 +29,6 @@ void prepareProcess() {
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
+void useUtf8Arguments(int&, char**&) {}
+
 }  // namespace kesp
