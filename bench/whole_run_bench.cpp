@@ -35,6 +35,9 @@
 #include "analysis/peaks.h"
 #include "analysis/recharge.h"
 #include "dialogue/driver.h"
+#include "kesp_index/page.h"
+#include "kesp_index/study.h"
+#include "kesp_index/tables.h"
 #include "record/daily_values.h"
 #include "text_reports/peak_report.h"
 
@@ -167,6 +170,23 @@ void ReadRecord(benchmark::State& state) {
     }
 }
 
+// kesp-index on the 120-year record: the record read, its recession segments found
+// and fitted, the estimate, and its two tables and page made in memory. Linear in
+// the days of the record; a fraction of a second.
+void IndexStudy(benchmark::State& state) {
+    const Example& e = example();
+    auto grid = std::make_unique<kesp::DailyFlowGrid>();
+    for (auto _ : state) {
+        const kesp::RecordReading reading =
+            kesp::readDailyValuesFile((e.dir / "Indian.txt").string(), *grid, kesp::MissingInput::LeaveAlone);
+        const kesp::IndexStudy study = kesp::studyRecord(
+            "Indian.txt", kesp::flowRecordOfPeriod(*grid, reading.years.first, reading.years.last), kesp::SegmentRules(),
+            55.4f, "");
+        const std::string files = kesp::segmentsCsv(study) + kesp::summaryCsv(study) + kesp::indexPage(study);
+        benchmark::DoNotOptimize(files);
+    }
+}
+
 // The example's series of 1901 to 2020, zero flows made 0.01 cfs, ready for the analysis.
 struct ExampleSeries {
     std::unique_ptr<kesp::DailyFlowGrid> grid = std::make_unique<kesp::DailyFlowGrid>();
@@ -224,6 +244,7 @@ BENCHMARK_CAPTURE(WholeRunProcess, disk, false)->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(PlainLineReadProcess, memory, true)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK_CAPTURE(WholeRunProcess, memory, true)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(ReadRecord)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(IndexStudy)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(Analysis)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(PeakReport)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 

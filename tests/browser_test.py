@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """kesp-report's page rendered by a real headless Chromium: the rendered page holds
-the four kinds of figure, and its screenshot is not blank.
+its kinds of figure, its screenshot is not blank, and as laid out by the browser
+no two recharge labels of a panel overlap and no text is smaller than the page
+means it (10 px for ticks, 11 px for recharge labels). The example is rendered,
+and the real records of ../shared/data beside the project where it is present.
 
     browser_test.py KESP KESP_REPORT MAKE_EXAMPLE
 
@@ -77,6 +80,92 @@ def png_pixels(path):
     return width, height, channels, rows
 
 
+# Measures the page as laid out and writes what it found into the page, for
+# --dump-dom: overlapping recharge labels, the smallest text of the figures and
+# the smallest recharge label, in CSS pixels.
+LAYOUT_CHECK = """<script>
+(function () {
+  var overlaps = 0, labels = 0, smallest = 1000, smallestLabel = 1000, seen = [];
+  document.querySelectorAll('svg[data-water-year]').forEach(function (panel) {
+    var boxes = [];
+    panel.querySelectorAll('text.rech').forEach(function (t) {
+      var b = t.getBBox();
+      boxes.forEach(function (o) {
+        if (b.x < o.x + o.width && o.x < b.x + b.width && b.y < o.y + o.height && o.y < b.y + b.height) {
+          overlaps += 1;
+          if (seen.length < 5) seen.push(panel.getAttribute('data-water-year') + ': ' + t.textContent);
+        }
+      });
+      boxes.push(b);
+      labels += 1;
+      smallestLabel = Math.min(smallestLabel, parseFloat(getComputedStyle(t).fontSize));
+    });
+  });
+  document.querySelectorAll('svg text').forEach(function (t) {
+    smallest = Math.min(smallest, parseFloat(getComputedStyle(t).fontSize));
+  });
+  var out = document.createElement('pre');
+  out.id = 'layout-check';
+  out.textContent = 'overlaps=' + overlaps + ' labels=' + labels + ' smallest=' + smallest +
+                    ' smallest-label=' + smallestLabel + ' first=' + seen.join('; ');
+  document.body.appendChild(out);
+})();
+</script>"""
+
+
+def layout(base, page_path):
+    """What LAYOUT_CHECK found on the page: a dict of its figures."""
+    checked = page_path[:-5] + "-checked.html"
+    with open(page_path, encoding="utf-8") as page:
+        text = page.read()
+    with open(checked, "w", encoding="utf-8") as out:
+        out.write(text.replace("</body>", LAYOUT_CHECK + "</body>"))
+    dom = subprocess.run(base + ["--window-size=1500,1200", "--dump-dom", "file://" + checked], capture_output=True,
+                         text=True, timeout=300).stdout
+    line = dom[dom.find('id="layout-check">') + len('id="layout-check">'):]
+    line = line[:line.find("</pre>")]
+    found = {}
+    for item in line.split(" first=")[0].split():
+        key, value = item.split("=")
+        found[key] = float(value)
+    found["first"] = line.split(" first=")[1] if " first=" in line else ""
+    return found
+
+
+def check_layout(base, page_path, what, failures):
+    found = layout(base, page_path)
+    if not found or "overlaps" not in found:
+        failures.append("%s: the layout check did not run" % what)
+        return
+    print("%s: %d recharge labels, %d overlapping another; smallest text %g px, labels %g px"
+          % (what, found["labels"], found["overlaps"], found["smallest"], found["smallest-label"]))
+    if found["overlaps"] != 0:
+        failures.append("%s: %d recharge labels overlap another (%s)" % (what, found["overlaps"], found["first"]))
+    if found["labels"] == 0:
+        failures.append("%s: no recharge label drawn" % what)
+    if found["smallest"] < 10:
+        failures.append("%s: text of %g px in a figure" % (what, found["smallest"]))
+    if found["smallest-label"] < 11:
+        failures.append("%s: recharge labels of %g px" % (what, found["smallest-label"]))
+
+
+def real_records(kesp, report, work, base, failures):
+    """The page of the real records beside the project, where they are."""
+    data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "data")
+    if not os.path.isdir(data):
+        print("no ../shared/data: only the example is rendered")
+        return
+    for name, first, last in (("frbroad.txt", 1901, 1999), ("yahara.txt", 1995, 2022)):
+        run = os.path.join(work, name[:-4])
+        os.mkdir(run)
+        for f in (name, "station.txt", "index.txt"):
+            shutil.copy(os.path.join(data, f), run)
+        answers = ("%s\n%d\n%d\ny\ny\ny\n\n" % (name, first, last)).encode()
+        subprocess.run([kesp], cwd=run, input=answers, stdout=subprocess.DEVNULL, check=True)
+        subprocess.run([report, run], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check_layout(base, os.path.join(run, "kesp-report.html"), name, failures)
+
+
 def main():
     kesp, report, make_example = (os.path.abspath(p) for p in sys.argv[1:4])
     browser = find_browser()
@@ -95,12 +184,19 @@ def main():
         dom = subprocess.run(base + ["--dump-dom", page], capture_output=True, text=True, timeout=120).stdout
         failures = []
         for needed in ('id="overview"', 'id="water-year-bars"', 'id="quarter-bars"', 'id="summary"',
-                       "Mean recharge per year", "for screening only"):
+                       "Mean recharge per year", "for screening only", 'id="panel-legend"', 'class="baseflow"',
+                       'class="bar runoff"', 'class="bar baseflow"', "Mean streamflow per year, as runoff",
+                       "Baseflow index", 'class="rech'):
             if needed not in dom:
                 failures.append("the rendered page lacks " + needed)
         panels = dom.count('aria-label="Water year ')
         if panels != 30:  # water years 1982 to 2011 for the period 1982-2010
             failures.append("%d water-year panels rendered, 30 expected" % panels)
+        for year in range(1982, 2012):
+            if 'href="#wy-%d"' % year not in dom or 'id="wy-%d"' % year not in dom:
+                failures.append("no link to the panel of water year %d, or no panel" % year)
+        check_layout(base, os.path.join(run, "kesp-report.html"), "the example", failures)
+        real_records(kesp, report, work, base, failures)
         shot = os.path.join(work, "page.png")
         subprocess.run(base + ["--window-size=1050,1400", "--screenshot=" + shot, page], capture_output=True,
                        timeout=120)

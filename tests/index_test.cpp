@@ -497,22 +497,19 @@ TEST(IndexPage, IsSelfContainedWithItsFourFiguresAndReadableText) {
 }
 
 // ----------------------------------------------------------------------------
-// Speed: a 120-year record, read and studied, in a fraction of a second.
+// A 120-year record (its speed is measured by the benchmark's IndexStudy): the
+// estimate, and the page and table of every segment.
 
-TEST(IndexSpeed, AHundredAndTwentyYearRecordTakesAFractionOfASecond) {
+TEST(IndexLongRecord, AHundredAndTwentyYearRecordGivesItsEstimate) {
     test::SyntheticSpec spec;
     spec.firstYear = 1901;
     spec.years = 120;
     const std::string text = test::makeSyntheticRecord(spec).text;
-    const auto begin = std::chrono::steady_clock::now();
     const IndexStudy study = studyRecord("long.txt", readRecordText(text), SegmentRules(), std::nullopt, "");
-    const std::string page = indexPage(study), segments = segmentsCsv(study);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     ASSERT_TRUE(study.estimate.has_value());
-    std::cout << "120 years (" + std::to_string(study.record.days()) + " days, " + std::to_string(study.segments.size()) +
-                     " candidate segments): read, studied and written in memory in " + fixedText(seconds * 1000.0, 1) +
-                     " ms\n";
-    EXPECT_LT(seconds, 0.5);
+    const std::string csv = segmentsCsv(study);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), study.segments.size() + 1);
+    EXPECT_FALSE(indexPage(study).empty());
 }
 
 // ----------------------------------------------------------------------------

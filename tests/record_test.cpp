@@ -218,9 +218,9 @@ TEST(ReadDailyValues, StoresEachLineInTheCellOfItsDate) {
 
 TEST(ReadDailyValues, FindsTheHeadingByItsFirstSixCharactersOnly) {
     auto grid = std::make_unique<DailyFlowGrid>();
-    // "Agency" and " agency" are not the heading; the line after the heading is
-    // never data, even when it looks like data.
-    auto r = readRecord("Agency\n agency\nagency_cd_and_more\nXX\t1\t1950-01-01\t1\nXX\t1\t1950-01-02\t2\n", *grid);
+    // "agenc", "Agency" and " agency" are not the heading; the line after the heading
+    // is never data, even when it looks like data.
+    auto r = readRecord("agenc\nAgency\n agency\nagency_cd_and_more\nXX\t1\t1950-01-01\t1\nXX\t1\t1950-01-02\t2\n", *grid);
     EXPECT_EQ(r.years.first, 1950);
     EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 1), MISSING_FLOW);
     EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 2), 2.0f);

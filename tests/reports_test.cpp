@@ -220,7 +220,7 @@ TEST(WriteSummaryReport, CompleteAndIncompleteLines) {
     writeSummaryReport(sum, s, *series, *peaks);
     EXPECT_EQ(sum.str(), crlf({"Indian.txt    55.40  1951-1960     3         57      45.2     12.345"}));
 
-    series->count = 3000;
+    series->count = 3652;  // a single missing day is enough
     std::ostringstream marked;
     writeSummaryReport(marked, s, *series, *peaks);
     EXPECT_EQ(marked.str(), crlf({"Indian.txt    55.40  1951-1960 *** record is not complete *** "}));

@@ -2,383 +2,448 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "analysis/monthly_recharge.h"
-#include "text/csv.h"
 #include "figures/svg.h"
-#include "text_reports/period_reports.h"
-#include "text_reports/summary_report.h"
+#include "kesp_report/panel.h"
 #include "station/antecedent.h"
 #include "station/station_file.h"
+#include "text/csv.h"
 #include "text/diagnostic.h"
+#include "text_reports/period_reports.h"
+#include "text_reports/summary_report.h"
 
 namespace kesp {
 
 namespace {
 
 const char* const kStyle = R"(
-body { font-family: "DejaVu Sans", Arial, Helvetica, sans-serif; color: #222; margin: 24px; max-width: 1000px; }
-h1 { font-size: 20px; margin: 0 0 4px; }
-h2 { font-size: 16px; margin: 28px 0 6px; border-bottom: 1px solid #ccc; padding-bottom: 2px; }
-p, li, td, th { font-size: 13px; line-height: 1.4; }
+body { font-family: "DejaVu Sans", Arial, Helvetica, sans-serif; color: #222; max-width: 1440px; margin: 24px auto;
+       padding: 0 20px; }
+h1 { font-size: 21px; margin: 0 0 4px; }
+h2 { font-size: 17px; margin: 30px 0 8px; border-bottom: 1px solid #ccc; padding-bottom: 3px; }
+p, li, td, th { font-size: 14px; line-height: 1.45; }
+a { color: #1f5fa8; }
+nav.contents a { margin-right: 14px; }
+nav.years { font-size: 13px; line-height: 1.9; margin: 8px 0 12px; }
+nav.years a { display: inline-block; min-width: 3.4em; }
 table.summary { border-collapse: collapse; }
-table.summary th { text-align: left; font-weight: normal; color: #555; padding: 2px 16px 2px 0; }
+table.summary th { text-align: left; font-weight: normal; color: #555; padding: 2px 18px 2px 0; }
 table.summary td { padding: 2px 0; }
 .caution { color: #8a3b00; }
-.panels { display: flex; flex-wrap: wrap; gap: 6px 10px; }
+.panels { display: flex; flex-wrap: wrap; gap: 12px 18px; }
+.panel:target svg { outline: 2px solid #e0a000; }
 svg { display: block; }
+svg.wide { max-width: 100%; height: auto; }
 svg text { font-family: "DejaVu Sans", Arial, Helvetica, sans-serif; fill: #333; }
+svg text.totals { fill: #555; }
+ul.legend { list-style: none; padding: 0; margin: 6px 0 10px; display: flex; flex-wrap: wrap; gap: 2px 20px; }
+ul.legend li { display: flex; align-items: center; gap: 6px; font-size: 13px; }
+ul.legend svg { flex: none; }
 .axis { stroke: #555; stroke-width: 1; fill: none; }
 .grid { stroke: #e4e4e4; stroke-width: 1; fill: none; }
 .flow { stroke: #1f5fa8; stroke-width: 1; fill: none; }
-.recession { stroke: #2e9b45; stroke-linecap: round; fill: none; }
-.peak { fill: #c62828; }
-.before { stroke: #e08a00; stroke-width: 1.2; stroke-dasharray: 3 2; fill: none; }
-.rise { stroke: #7b1fa2; stroke-width: 1.4; fill: none; }
-.after { fill: #7b1fa2; }
-.bar { fill: #4a7fb5; }
-.bar.negative { fill: #b55a4a; }
+.baseflow { stroke: #9a5b2e; stroke-width: 1.2; fill: none; }
+.recession { stroke: #2e9b45; stroke-width: 2.6; stroke-linecap: round; stroke-linejoin: round; fill: none; }
+.rug { stroke: #2e9b45; stroke-width: 1; fill: none; }
+.same { stroke: #b8b8b8; stroke-width: 6; stroke-opacity: 0.75; fill: none; }
+.provisional { fill: #8e7cc3; }
+.estimated { fill: #e69500; }
+.peak { stroke: #c62828; stroke-width: 4.8; stroke-linecap: round; fill: none; }
+.before { stroke: #e08a00; stroke-width: 1.3; stroke-dasharray: 4 2; fill: none; }
+.rise { stroke: #7b1fa2; stroke-width: 1.5; fill: none; }
+.after { stroke: #7b1fa2; stroke-width: 4.4; stroke-linecap: round; fill: none; }
+.event.negative .rise { stroke: #c62828; }
+.clipped { fill: #444; }
+svg text.rech { fill: #6a1b9a; paint-order: stroke; stroke: #fff; stroke-width: 3px; stroke-linejoin: round; }
+svg text.rech.negative { fill: #c62828; }
+span.rech { color: #6a1b9a; font-size: 11px; min-width: 28px; }
+span.rech.negative { color: #c62828; }
+.bar.runoff { fill: #9cc3e4; }
+.bar.baseflow { fill: #c08b5c; }
+.bar.recharge { fill: #2f6497; }
+.bar.negative { fill: #c0392b; }
 .incomplete { stroke: #999; stroke-width: 0.5; }
-.legend text { font-size: 11px; }
-@media print { body { margin: 0; } .panels { gap: 2px 6px; } }
+@media print { body { margin: 0; max-width: none; } .panels { gap: 4px 8px; } nav { display: none; } }
 )";
 
-// The calendar of the period: days counted from 1 January of its first year.
-struct Calendar {
-    std::int32_t startYear, endYear;
-    std::int32_t days() const { return dayOf(endYear + 1, 1, 1); }
-    std::int32_t dayOf(std::int32_t year, int month, int day) const {
-        return dayNumber(year, month, day) - dayNumber(startYear, 1, 1);
-    }
-};
-
-// The day of the period at a position of the day series, fractional positions
-// included (the series is one unbroken stretch of days).
-struct Positions {
-    double firstDay;
-    double operator()(double position) const { return firstDay + position - 1.0; }
-};
-
-std::string svgOpen(double width, double height, const std::string& label, const char* id = nullptr) {
-    std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" + px(height) +
-                    "\" viewBox=\"0 0 " + px(width) + " " + px(height) + "\" role=\"img\" aria-label=\"" +
-                    xmlEscaped(label) + "\"";
-    if (id != nullptr) s += std::string(" id=\"") + id + "\"";
-    return s + ">\n";
+std::string dateText(std::int32_t day) {
+    const DayDate d = dayDateOf(day);
+    return isoDate(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
 }
 
-std::string text(double x, double y, const std::string& content, const char* attributes = "") {
-    return "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\" " + attributes + ">" + xmlEscaped(content) + "</text>\n";
-}
-
-// A logarithmic flow axis with its grid and labels, left of the plot.
-std::string flowAxis(const Axis& y, double left, double right, double fontSize, bool title, double top, double bottom) {
-    std::string s;
-    for (double tick : logTicks(y.low(), y.high())) {
-        const double at = y(tick);
-        s += "<path class=\"grid\" d=\"M" + px(left) + " " + px(at) + "H" + px(right) + "\"/>\n";
-        s += text(left - 3, at + fontSize * 0.35, tickLabel(tick),
-                  fontSize < 10 ? "font-size=\"8\" text-anchor=\"end\"" : "font-size=\"10\" text-anchor=\"end\"");
-    }
-    if (title) {
-        const double middle = (top + bottom) / 2;
-        s += "<text transform=\"translate(12 " + px(middle) + ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">" +
-             xmlEscaped("Daily mean flow, cfs (log scale)") + "</text>\n";
-    }
-    return s;
+std::string waterYearLink(std::int32_t waterYear, const std::string& text) {
+    return "<a href=\"#wy-" + std::to_string(waterYear) + "\">" + xmlEscaped(text) + "</a>";
 }
 
 // Every how many years a time axis of `years` years is labelled.
 int yearLabelStep(std::int32_t years) { return years <= 12 ? 1 : years <= 30 ? 2 : years <= 60 ? 5 : 10; }
 
-double flowFloor(float flow, double low) { return flow > 0.0f ? static_cast<double>(flow) : low; }
-
-// a. The whole period: the flow of each day (its range within a pixel column), the
-// recession days below it and the peaks.
-std::string overview(const ReproducedRun& run, const Calendar& calendar, const Positions& day) {
+// The whole period: the flow of each day (its range within a pixel column), the
+// base flow, the recession days along the time axis, the record's notes along the
+// top, and the peaks.
+std::string overview(const ReproducedRun& run, const RunContext& context) {
     const DaySeries& series = run.state->series;
     const PeakTable& peaks = run.state->peaks;
-    const double width = 960, height = 320, left = 64, right = 950, top = 14, bottom = 272;
-    float lowest = 0, highest = 0;
+    const RunSettings& settings = run.settings();
+    const double width = 1440, height = 318, left = 70, right = 1430, top = 16, bottom = 280;
+    double lowest = 0, highest = 0;
     for (std::int32_t p = 1; p <= series.count; ++p) {
-        const float f = series.flow[p];
+        const double f = series.flow[p];
         if (f > 0 && (lowest == 0 || f < lowest)) lowest = f;
         highest = std::max(highest, f);
     }
     const Axis y = Axis::logarithmic(stepBelow(lowest), stepAbove(highest), bottom, top);
-    const Axis x = Axis::linear(0, calendar.days(), left, right);
-    std::string s = svgOpen(width, height, "Daily mean flow of the whole period, recession days and peaks", "overview");
-    s += flowAxis(y, left, right, 10, true, top, bottom);
-    // Years along the time axis, a label every few.
-    const std::int32_t years = calendar.endYear - calendar.startYear + 1;
-    const std::int32_t every = yearLabelStep(years);
-    for (std::int32_t year = calendar.startYear; year <= calendar.endYear + 1; ++year) {
-        const double at = x(calendar.dayOf(year, 1, 1));
-        s += "<path class=\"axis\" d=\"M" + px(at) + " " + px(bottom) + "v4\"/>\n";
-        if ((year - calendar.startYear) % every == 0 && year <= calendar.endYear)
-            s += text(at + 2, bottom + 15, std::to_string(year), "font-size=\"10\"");
+    const std::int32_t firstDay = dayNumber(settings.startYear, 1, 1);
+    const Axis x = Axis::linear(firstDay, dayNumber(settings.endYear + 1, 1, 1), left, right);
+    auto xOf = [&](double position) { return x(series.firstDay + position - 1.0 + 0.5); };
+    auto yOf = [&](double cfs) { return cfs >= y.low() ? y(cfs) : bottom; };
+    std::string s = svgOpen(width, height, "Daily mean flow of the whole period, base flow, recession days and peaks",
+                            "overview", "class=\"wide\"");
+    s += logGrid(y, left, right, 10);
+    s += "<text transform=\"translate(16 " + px((top + bottom) / 2) +
+         ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Daily mean flow, cfs (log scale)</text>\n";
+    const std::int32_t every = yearLabelStep(settings.endYear - settings.startYear + 1);
+    for (std::int32_t year = settings.startYear; year <= settings.endYear + 1; ++year) {
+        const double at = x(dayNumber(year, 1, 1));
+        s += "<path class=\"axis\" d=\"M" + px(at) + " " + px(bottom) + "v4\"/>";
+        if ((year - settings.startYear) % every == 0 && year <= settings.endYear)
+            s += svgText(at + 2, bottom + 15, std::to_string(year), "font-size=\"10\"");
     }
-    s += text((left + right) / 2, bottom + 34, "Year (calendar)", "font-size=\"11\" text-anchor=\"middle\"");
-    // The flow: per pixel column the lowest and highest flow of its days.
+    s += svgText((left + right) / 2, bottom + 32, "Year (calendar)", "font-size=\"11\" text-anchor=\"middle\"");
+    // Per pixel column the lowest and highest flow of its days and their mean base flow.
     const int columns = static_cast<int>(right - left);
-    std::vector<float> low(columns, INFINITY), high(columns, -INFINITY);
-    std::vector<char> recession(columns, 0);
+    std::vector<float> low(static_cast<std::size_t>(columns), INFINITY), high(low.size(), -INFINITY);
+    std::vector<double> baseSum(low.size(), 0.0);
+    std::vector<int> days(low.size(), 0);
+    std::vector<char> recession(low.size(), 0), same(low.size(), 0), marked(low.size(), 0);
+    // The column of a day, in whole numbers: the days are many.
+    const std::int64_t axisDays = dayNumber(settings.endYear + 1, 1, 1) - firstDay;
+    auto columnOf = [&](std::int32_t p) {
+        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(day * columns / axisDays, 0, columns - 1));
+    };
     for (std::int32_t p = 1; p <= series.count; ++p) {
-        const int c = std::clamp(static_cast<int>(x(day(p)) - left), 0, columns - 1);
+        const std::size_t c = columnOf(p);
         low[c] = std::min(low[c], series.flow[p]);
         high[c] = std::max(high[c], series.flow[p]);
+        baseSum[c] += context.baseflowAt(p);
+        ++days[c];
         if (series.flag[p] == '*') recession[c] = 1;
+        if (context.qualifierAt(p) != 0) marked[c] = 1;
     }
-    std::string flow, rug;
-    for (int c = 0; c < columns; ++c) {
-        if (high[c] < low[c]) continue;
-        const double at = left + c + 0.5;
-        const double y1 = y(flowFloor(high[c], y.low())), y2 = y(flowFloor(low[c], y.low()));
-        flow += "M" + px(at) + " " + px(y1) + "V" + px(std::max(y2, y1 + 0.6));
-        if (recession[c]) rug += "M" + px(at) + " " + px(bottom - 5) + "V" + px(bottom - 1);
-    }
-    s += "<path class=\"flow\" d=\"" + flow + "\"/>\n";
-    s += "<path class=\"recession\" stroke-width=\"1\" d=\"" + rug + "\"/>\n";
-    std::string marks;
-    for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
-        const PeakRow& r = peaks.rows[p];
-        marks += "<circle class=\"peak\" cx=\"" + px(x(day(r.TP))) + "\" cy=\"" + px(y(flowFloor(r.QP, y.low()))) +
-                 "\" r=\"1.6\"/>";
-    }
-    s += marks + "\n";
-    s += "<path class=\"axis\" d=\"M" + px(left) + " " + px(top) + "V" + px(bottom) + "H" + px(right) + "\"/>\n";
-    // The legend.
-    s += "<g class=\"legend\">";
-    s += "<path class=\"flow\" d=\"M" + px(left + 10) + " " + px(height - 8) + "h16\"/>" +
-         text(left + 30, height - 4, "daily mean flow");
-    s += "<path class=\"recession\" stroke-width=\"3\" d=\"M" + px(left + 150) + " " + px(height - 8) + "h10\"/>" +
-         text(left + 166, height - 4, "recession days (marked along the time axis)");
-    s += "<circle class=\"peak\" cx=\"" + px(left + 440) + "\" cy=\"" + px(height - 8) + "\" r=\"3\"/>" +
-         text(left + 448, height - 4, "peaks");
-    s += "</g>\n</svg>\n";
-    return s;
-}
-
-// b. One water year: its flows, recession days and, for each peak, the recession
-// before it carried to the critical time and the curve after it there.
-std::string waterYearPanel(const ReproducedRun& run, const Calendar& calendar, const Positions& day,
-                           std::int32_t waterYear, int index) {
-    const DaySeries& series = run.state->series;
-    const PeakTable& peaks = run.state->peaks;
-    const double width = 476, height = 178, left = 46, right = 470, top = 20, bottom = 156;
-    const double first = calendar.dayOf(waterYear - 1, 10, 1);
-    const double length = calendar.dayOf(waterYear, 10, 1) - first;
-    const Axis x = Axis::linear(first, first + length, left, right);
-    float lowest = 0, highest = 0;
-    for (std::int32_t p = 1; p <= series.count; ++p) {
-        const double d = day(p);
-        if (d < first || d >= first + length) continue;
-        const float f = series.flow[p];
-        if (f > 0 && (lowest == 0 || f < lowest)) lowest = f;
-        highest = std::max(highest, f);
-    }
-    const std::string title = "Water year " + std::to_string(waterYear) + " (October " + std::to_string(waterYear - 1) +
-                              " to September " + std::to_string(waterYear) + ")";
-    std::string s = svgOpen(width, height, title);
-    s += text(left, 13, title, "font-size=\"11\" font-weight=\"bold\"");
-    if (highest <= 0) {
-        s += text((left + right) / 2, (top + bottom) / 2, "no daily values in this water year",
-                  "font-size=\"11\" text-anchor=\"middle\"");
-        return s + "</svg>\n";
-    }
-    const Axis y = Axis::logarithmic(stepBelow(lowest), stepAbove(highest), bottom, top);
-    const std::string clip = "clip" + std::to_string(index);
-    s += "<defs><clipPath id=\"" + clip + "\"><rect x=\"" + px(left) + "\" y=\"" + px(top - 2) + "\" width=\"" +
-         px(right - left) + "\" height=\"" + px(bottom - top + 4) + "\"/></clipPath></defs>\n";
-    s += flowAxis(y, left, right, 8, false, top, bottom);
-    static const char* const kMonths = "ONDJFMAMJJAS";
-    for (int m = 0; m < 12; ++m) {
-        const int month = (m + 9) % 12 + 1;
-        const std::int32_t year = m < 3 ? waterYear - 1 : waterYear;
-        const double at = x(calendar.dayOf(year, month, 1));
-        s += "<path class=\"axis\" d=\"M" + px(at) + " " + px(bottom) + "v3\"/>" +
-             text(at + 2, bottom + 12, std::string(1, kMonths[m]), "font-size=\"9\"");
-    }
-    std::string flow, dots;
-    bool drawing = false;
-    for (std::int32_t p = 1; p <= series.count; ++p) {
-        const double d = day(p);
-        if (d < first || d >= first + length) {
-            drawing = false;
+    for (const SameFlowRun& r : context.sameFlowRuns)
+        for (std::size_t c = columnOf(r.first); c <= columnOf(r.last); ++c) same[c] = 1;
+    PathWriter flow, base, rug, sameRug, markedRug;
+    Polyline baseLine(base, 0.25);
+    for (std::size_t c = 0; c < low.size(); ++c) {
+        if (days[c] == 0) {
+            baseLine.finish();
             continue;
         }
-        const std::string point = px(x(d)) + " " + px(y(flowFloor(series.flow[p], y.low())));
-        flow += (drawing ? "L" : "M") + point;
-        drawing = true;
-        if (series.flag[p] == '*') dots += "M" + point + "h0";
+        const double at = left + static_cast<double>(c) + 0.5;
+        const double y1 = yOf(high[c]), y2 = yOf(low[c]);
+        flow.moveTo(at, y1);
+        flow.lineTo(at, std::max(y2, y1 + 0.6));
+        baseLine.point(at, yOf(baseSum[c] / days[c]));
+        if (recession[c]) rug.moveTo(at, bottom - 5), rug.lineTo(at, bottom - 1);
+        if (same[c]) sameRug.moveTo(at, top + 1), sameRug.lineTo(at, top + 5);
+        if (marked[c]) markedRug.moveTo(at, top + 6), markedRug.lineTo(at, top + 10);
     }
-    s += "<g clip-path=\"url(#" + clip + ")\">\n";
-    s += "<path class=\"flow\" d=\"" + flow + "\"/>\n";
-    s += "<path class=\"recession\" stroke-width=\"2.6\" d=\"" + dots + "\"/>\n";
-    for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
-        const PeakRow& r = peaks.rows[p];
-        const double peakDay = day(r.TP);
-        if (peakDay < first || peakDay >= first + length) continue;
-        const double xa = x(day(r.TA)), xc = x(day(r.TBC));
-        s += "<path class=\"before\" d=\"M" + px(xa) + " " + px(y(flowFloor(r.QA, y.low()))) + "L" + px(xc) + " " +
-             px(y(flowFloor(r.QB, y.low()))) + "\"/>";
-        s += "<path class=\"rise\" d=\"M" + px(xc) + " " + px(y(flowFloor(r.QB, y.low()))) + "V" +
-             px(y(flowFloor(r.QC, y.low()))) + "\"/>";
-        s += "<circle class=\"after\" cx=\"" + px(xc) + "\" cy=\"" + px(y(flowFloor(r.QC, y.low()))) + "\" r=\"2\"/>";
-        s += "<circle class=\"peak\" cx=\"" + px(x(peakDay)) + "\" cy=\"" + px(y(flowFloor(r.QP, y.low()))) +
-             "\" r=\"2\"/>";
-        s += text(xc + 2, y(flowFloor(r.QC, y.low())) - 3, shortestText(std::round(r.RECH * 100.0f) / 100.0f),
-                  "font-size=\"7\" fill=\"#7b1fa2\"");
+    baseLine.finish();
+    s += "<path class=\"flow\" d=\"" + flow.data() + "\"/>\n";
+    s += "<path class=\"baseflow\" d=\"" + base.data() + "\"/>\n";
+    s += "<path class=\"rug\" d=\"" + rug.data() + "\"/>\n";
+    if (!sameRug.empty()) s += "<path class=\"same\" stroke-width=\"1\" d=\"" + sameRug.data() + "\"/>\n";
+    if (!markedRug.empty()) s += "<path class=\"estimated\" stroke=\"#e69500\" d=\"" + markedRug.data() + "\"/>\n";
+    {
+        PathWriter dots;  // the peaks, each a round dot
+        for (std::int32_t p = 1; p <= peaks.peakCount; ++p) dots.dot(xOf(peaks.rows[p].TP), yOf(peaks.rows[p].QP));
+        s += "<path class=\"peak\" stroke-width=\"3.2\" d=\"" + dots.data() + "\"/>\n";
     }
-    s += "</g>\n";
     s += "<path class=\"axis\" d=\"M" + px(left) + " " + px(top) + "V" + px(bottom) + "H" + px(right) + "\"/>\n";
-    return s + "</svg>\n";
+    s += "</svg>\n<ul class=\"legend\">\n";
+    s += legendItem("<path class=\"flow\" d=\"M2 8h24\"/>", "daily mean flow (each column of pixels spans its days)");
+    s += legendItem("<path class=\"baseflow\" d=\"M2 8h24\"/>", "base flow");
+    s += legendItem("<path class=\"rug\" d=\"M8 4v8M14 4v8M20 4v8\"/>", "recession days, along the time axis");
+    s += legendItem("<path class=\"peak\" d=\"M14 8h0\"/>", "peaks");
+    s += legendItem("<path class=\"same\" stroke-width=\"1\" d=\"M8 3v5M14 3v5M20 3v5\"/>",
+                    "five days or more of identical flow, along the top");
+    s += legendItem("<path class=\"estimated\" stroke=\"#e69500\" d=\"M8 8v5M14 8v5M20 8v5\"/>",
+                    "days marked provisional or estimated, below them");
+    return s + "</ul>\n";
 }
 
-// c. Bars of recharge, incomplete ones hatched over the whole height, never zero.
-struct Bar {
+// Bars of values side by side, one group per year or quarter; a missing value
+// (incomplete) is hatched over the whole height, never drawn as zero.
+struct BarKind {
+    const char* name;
+    const char* cssClass;
+};
+struct BarGroup {
     std::string label;
-    float value;  // INCOMPLETE_MONTH_VALUE: incomplete
+    std::string tooltip;
+    std::vector<std::optional<double>> values;  // one per kind; nothing: incomplete
 };
 
-std::string barChart(const std::vector<Bar>& bars, const std::string& title, const char* id, int labelEvery) {
-    const double width = 960, height = 266, left = 64, right = 950, top = 30, bottom = 216;
-    float low = 0, high = 0;
-    for (const Bar& b : bars)
-        if (b.value != INCOMPLETE_MONTH_VALUE) low = std::min(low, b.value), high = std::max(high, b.value);
-    if (high <= low) high = low + 1;
-    const std::vector<double> ticks = linearTicks(low, high, 5);
-    const Axis y = Axis::linear(std::min<double>(low, ticks.empty() ? low : ticks.front()),
-                                std::max<double>(high, ticks.empty() ? high : ticks.back()), bottom, top);
-    std::string s = svgOpen(width, height, title, id);
-    s += text(left, 14, title, "font-size=\"12\" font-weight=\"bold\"");
-    const std::string hatch = std::string("hatch-") + id;
+std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKind> kinds, const std::string& title,
+                     const std::string& id, int labelEvery) {
+    const double width = 1440, height = 262, left = 70, right = 1430, top = 30, bottom = 228;
+    double low = 0, high = 0;
+    for (const BarGroup& g : groups)
+        for (const auto& v : g.values)
+            if (v) low = std::min(low, *v), high = std::max(high, *v);
+    const std::vector<double> ticks = ticksWithHeadroom(low, high, 5);
+    const Axis y = Axis::linear(ticks.front(), ticks.back(), bottom, top);
+    std::string s = svgOpen(width, height, title, id, "class=\"wide\"");
+    s += svgText(left, 16, title, "font-size=\"13\" font-weight=\"bold\"");
+    const std::string hatch = "hatch-" + id;
     s += "<defs><pattern id=\"" + hatch + "\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" "
          "patternTransform=\"rotate(45)\"><rect width=\"5\" height=\"5\" fill=\"#f1f1f1\"/><path d=\"M0 0V5\" "
          "stroke=\"#b0b0b0\" stroke-width=\"1.6\"/></pattern></defs>\n";
     for (double tick : ticks) {
         s += "<path class=\"grid\" d=\"M" + px(left) + " " + px(y(tick)) + "H" + px(right) + "\"/>";
-        s += text(left - 4, y(tick) + 3.5, tickLabel(tick), "font-size=\"10\" text-anchor=\"end\"");
+        s += svgText(left - 5, y(tick) + 3.5, tickLabel(tick), "font-size=\"10\" text-anchor=\"end\"");
     }
-    s += "<text transform=\"translate(14 " + px((top + bottom) / 2) +
-         ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Recharge, inches</text>\n";
-    const double slot = (right - left) / std::max<std::size_t>(bars.size(), 1);
-    std::string rects;
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double x0 = left + slot * i + slot * 0.12, w = std::max(slot * 0.76, 0.8);
-        const Bar& b = bars[i];
-        if (b.value == INCOMPLETE_MONTH_VALUE) {
-            rects += "<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"" + px(x0) + "\" y=\"" + px(top) + "\" width=\"" + px(w) +
-                     "\" height=\"" + px(bottom - top) + "\"><title>" + xmlEscaped(b.label) + ": incomplete</title></rect>";
-        } else {
-            const double y0 = y(0), y1 = y(b.value);
-            rects += std::string("<rect class=\"bar") + (b.value < 0 ? " negative" : "") + "\" x=\"" + px(x0) +
-                     "\" y=\"" + px(std::min(y0, y1)) + "\" width=\"" + px(w) + "\" height=\"" +
-                     px(std::max(std::fabs(y1 - y0), 0.5)) + "\"><title>" + xmlEscaped(b.label) + ": " +
-                     shortestText(b.value) + " in</title></rect>";
+    s += "<text transform=\"translate(18 " + px((top + bottom) / 2) +
+         ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Inches over the drainage area</text>\n";
+    const double slot = (right - left) / static_cast<double>(std::max<std::size_t>(groups.size(), 1));
+    const double barWidth = std::max(slot * 0.8 / static_cast<double>(kinds.size()), 0.8);
+    std::string rects, labels;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const BarGroup& g = groups[i];
+        const double x0 = left + slot * static_cast<double>(i) + slot * 0.1;
+        rects += "<g><title>" + xmlEscaped(g.tooltip) + "</title>";
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const double x = x0 + barWidth * static_cast<double>(k);
+            if (!g.values[k]) {
+                rects += "<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"" + px(x) + "\" y=\"" + px(top) +
+                         "\" width=\"" + px(barWidth) + "\" height=\"" + px(bottom - top) + "\"/>";
+                continue;
+            }
+            const double v = *g.values[k], y0 = y(0), y1 = y(v);
+            rects += std::string("<rect class=\"bar ") + kinds[k].cssClass + (v < 0 ? " negative" : "") + "\" x=\"" +
+                     px(x) + "\" y=\"" + px(std::min(y0, y1)) + "\" width=\"" + px(barWidth) + "\" height=\"" +
+                     px(std::max(std::fabs(y1 - y0), 0.5)) + "\"/>";
         }
-        if (static_cast<int>(i) % labelEvery == 0)
-            s += text(x0, bottom + 13, b.label, "font-size=\"9\"");
+        rects += "</g>";
+        if (static_cast<int>(i) % labelEvery == 0) labels += svgText(x0, bottom + 14, g.label, "font-size=\"10\"");
     }
-    s += rects + "\n";
+    s += rects + "\n" + labels;
     s += "<path class=\"axis\" d=\"M" + px(left) + " " + px(y(0)) + "H" + px(right) + "M" + px(left) + " " + px(top) +
-         "V" + px(bottom) + "\"/>\n";
-    s += "<g class=\"legend\"><rect class=\"bar\" x=\"" + px(left + 10) + "\" y=\"" + px(height - 20) +
-         "\" width=\"12\" height=\"10\"/>" + text(left + 28, height - 11, "recharge") + "<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"" +
-         px(left + 110) + "\" y=\"" + px(height - 20) + "\" width=\"12\" height=\"10\"/>" +
-         text(left + 128, height - 11, "incomplete: a month without a flow for each of its days, no total") + "</g>\n";
-    return s + "</svg>\n";
+         "V" + px(bottom) + "\"/>\n</svg>\n<ul class=\"legend\">\n";
+    for (const BarKind& k : kinds)
+        s += legendItem(std::string("<rect class=\"bar ") + k.cssClass + "\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>",
+                        k.name);
+    s += legendItem("<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>",
+                    "incomplete: not every day has a flow, no total");
+    return s + "</ul>\n";
+}
+
+std::optional<double> given(float value) {
+    if (value == INCOMPLETE_MONTH_VALUE) return std::nullopt;
+    return value;
+}
+
+std::string waterYearBars(const ReproducedRun& run, const RunContext& context) {
+    const RunSettings& settings = run.settings();
+    std::vector<BarGroup> groups;
+    const WaterYears years = waterYearsOf(settings.startYear, settings.endYear);
+    for (std::int32_t year = years.first; year <= years.last; ++year) {
+        const FlowDepths& flows = context.waterYear(settings.startYear, year);
+        const float recharge = waterYearTotal(run.state->monthly, year);
+        BarGroup g{std::to_string(year), "Water year " + std::to_string(year) + ":", {}};
+        if (flows.complete) {
+            g.values = {flows.runoffIn, flows.baseflowIn};
+            g.tooltip += " runoff " + shownInches(flows.runoffIn) + " in, base flow " + shownInches(flows.baseflowIn) + " in,";
+        } else {
+            g.values = {std::nullopt, std::nullopt};
+            g.tooltip += " runoff incomplete,";
+        }
+        g.values.push_back(given(recharge));
+        g.tooltip += recharge == INCOMPLETE_MONTH_VALUE ? " recharge incomplete" : " recharge " + shownInches(recharge) + " in";
+        double ratio = 0;
+        if (rechargeToRunoff(recharge, flows, ratio)) g.tooltip += " (" + shownRatio(ratio) + " of the runoff)";
+        groups.push_back(std::move(g));
+    }
+    static const BarKind kinds[] = {{"streamflow as runoff", "runoff"}, {"base flow", "baseflow"}, {"recharge", "recharge"}};
+    return barChart(groups, kinds, "Streamflow, base flow and recharge by water year (October to September, named by its end)",
+                    "water-year-bars", yearLabelStep(settings.endYear - settings.startYear + 1));
+}
+
+std::string quarterBars(const ReproducedRun& run, const RunContext& context) {
+    const RunSettings& settings = run.settings();
+    std::vector<BarGroup> groups;
+    for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
+        const YearTotals totals = yearTotals(run.state->monthly, year);
+        for (int q = 0; q < 4; ++q) {
+            const FlowDepths& flows = context.year(settings.startYear, year).quarters[q];
+            const std::string name = std::to_string(year) + " Q" + std::to_string(q + 1);
+            BarGroup g{name, name + ": ", {given(totals.quarters[q])}};
+            g.tooltip += totals.quarters[q] == INCOMPLETE_MONTH_VALUE ? "recharge incomplete"
+                                                                      : "recharge " + shownInches(totals.quarters[q]) + " in";
+            if (flows.complete) g.tooltip += ", runoff " + shownInches(flows.runoffIn) + " in";
+            groups.push_back(std::move(g));
+        }
+    }
+    static const BarKind kinds[] = {{"recharge", "recharge"}};
+    return barChart(groups, kinds, "Recharge by quarter year", "quarter-bars",
+                    4 * yearLabelStep(settings.endYear - settings.startYear + 1));
 }
 
 std::string row(const std::string& name, const std::string& value) {
     return "<tr><th>" + xmlEscaped(name) + "</th><td>" + xmlEscaped(value) + "</td></tr>\n";
 }
 
-// d. The summary and the program's cautions.
-std::string summary(const ReproducedRun& run) {
+// The station as the record names it, else as station.txt does.
+std::string stationShown(const ReproducedRun& run, const RunContext& context) {
+    std::string name = context.station.number;
+    if (!context.station.name.empty()) (name += name.empty() ? "" : " ") += context.station.name;
+    return name.empty() ? std::string(trimmedBlanks(run.settings().stationName)) : name;
+}
+
+std::string summary(const ReproducedRun& run, const RunContext& context) {
     const RunSettings& settings = run.settings();
     const PeakTable& peaks = run.state->peaks;
-    const double critical = criticalTime(settings.recessionIndex);
+    const float meanRecharge = meanYearlyRecharge(peaks.totalRecharge, settings.startYear, settings.endYear);
+    const std::string notComplete = "not given: the record of the period is not complete";
     std::string s = "<table class=\"summary\">\n";
+    if (!context.station.number.empty()) s += row("Station (daily-values file)", stationShown(run, context));
     s += row("Station (station.txt)", std::string(trimmedBlanks(settings.stationName)));
     s += row("Daily-values file", std::string(trimmedBlanks(settings.streamflowFileName)));
     s += row("Drainage area", shortestText(settings.drainageArea) + " square miles");
     s += row("Period", std::to_string(settings.startYear) + " to " + std::to_string(settings.endYear));
     s += row("Days with data", std::to_string(run.state->series.count) + " of " +
                                    std::to_string(run.state->series.expectedCount));
-    s += row("Recession index K", shortestText(settings.recessionIndex) + " days per log cycle");
+    s += row("Recession index K", shownDays(settings.recessionIndex) + " days per log cycle");
     static_assert(CRITICAL_TIME_FACTOR == 0.2144f, "the factor named below");
-    s += row("Critical time (0.2144 × K)", shortestText(static_cast<float>(critical)) + " days");
+    s += row("Critical time (0.2144 × K)", shownDays(criticalTime(settings.recessionIndex)) + " days");
     s += row("Requirement of antecedent recession", std::to_string(settings.antecedentRequirement) + " days");
     s += row("Time limit for the end of recession", std::to_string(settings.recessionTimeLimit) + " days");
     if (run.zeroFlows) s += row("Days of zero flow set to", shortestText(run.zeroFlow) + " cfs");
     s += row("Peaks", std::to_string(peaks.peakCount));
-    s += row("Mean recharge per year",
-             run.complete() ? shortestText(meanYearlyRecharge(peaks.totalRecharge, settings.startYear, settings.endYear)) +
-                                  " inches"
-                            : std::string("not given: the record of the period is not complete"));
-    s += "</table>\n<ul>\n";
-    s += "<li class=\"caution\">Results peak by peak and month by month are for screening only: they should not be "
-         "reported or used quantitatively. Use the quarter-year, yearly and summary results instead.</li>\n";
+    s += row("Mean recharge per year", run.complete() ? shownInches(meanRecharge) + " inches" : notComplete);
+    s += row("Mean streamflow per year, as runoff", run.complete() ? shownInches(context.meanRunoffIn) + " inches" : notComplete);
+    if (run.complete() && context.meanRunoffIn > 0)
+        s += row("Recharge over runoff", shownRatio(meanRecharge / context.meanRunoffIn));
+    s += row("Mean base flow per year", run.complete() ? shownInches(context.meanBaseflowIn) + " inches" : notComplete);
+    s += row("Baseflow index (base flow over streamflow)", shownRatio(context.baseflowIndex));
+    s += row("Base-flow filter", "two-parameter recursive digital filter (Eckhardt 2005), BFImax " +
+                                     roundedText(context.filter.bfiMax, 2) + ", a = 10^(−1/K) = " +
+                                     roundedText(context.filter.a, 4) + " a day");
+    return s + "</table>\n";
+}
+
+// The program's cautions, then those that the record gives.
+std::string cautions(const ReproducedRun& run, const RunContext& context) {
+    const RunSettings& settings = run.settings();
+    const DaySeries& series = run.state->series;
+    std::string s = "<ul>\n";
+    auto item = [&](const std::string& html) { s += "<li class=\"caution\">" + html + "</li>\n"; };
+    item("Results peak by peak and month by month are for screening only: they should not be reported or used "
+         "quantitatively. Use the quarter-year, yearly and summary results instead.");
     static_assert(SMALLEST_RECOMMENDED_AREA == 1.0f && LARGEST_RECOMMENDED_AREA == 500.0f, "the range named below");
     if (drainageAreaRange(settings.drainageArea) != AreaRange::Recommended)
-        s += "<li class=\"caution\">The drainage area lies outside 1 to 500 square miles, the range for which the "
-             "method is recommended: use the results with caution.</li>\n";
+        item("The drainage area lies outside 1 to 500 square miles, the range for which the method is recommended: use "
+             "the results with caution.");
     if (settings.timeLimitRaised)
-        s += "<li class=\"caution\">The requirement of antecedent recession exceeds the time limit for the end of "
-             "recession: the limit was raised to the requirement, and results may be questionable.</li>\n";
+        item("The requirement of antecedent recession exceeds the time limit for the end of recession: the limit was "
+             "raised to the requirement, and results may be questionable.");
     if (!run.complete())
-        s += "<li class=\"caution\">The record of the period is not complete: the summary file holds no results for "
-             "it, and months without a flow for each of their days are incomplete.</li>\n";
+        item("The record of the period is not complete: the summary file holds no results for it, and months without a "
+             "flow for each of their days are incomplete.");
+    if (!context.rechargeOverRunoff.empty()) {
+        std::string list;
+        for (const RechargeOverRunoff& r : context.rechargeOverRunoff) {
+            if (!list.empty()) list += "; ";
+            const std::string what = r.waterYear ? "water year " + std::to_string(r.year) : "calendar year " + std::to_string(r.year);
+            list += waterYearLink(r.year, what) + " (" + shownInches(r.rechargeIn) + " in against " +
+                    shownInches(r.runoffIn) + " in)";
+        }
+        item("Recharge exceeds the streamflow of the year, which the aquifer cannot sustain: " + list +
+             ". The recession index or the requirement may not suit the stream, or the record be incomplete.");
+    }
+    if (context.negativePeaks > 0)
+        item(std::to_string(context.negativePeaks) + " of " + std::to_string(run.state->peaks.peakCount) +
+             " peaks have negative recharge, " + shownInches(context.negativeRechargeIn) +
+             " in all: the recession after such a peak lies below the one before it, a sign that the requirement of "
+             "antecedent recession or K does not suit the event.");
+    if (!context.sameFlowRuns.empty()) {
+        std::int64_t days = 0;
+        for (const SameFlowRun& r : context.sameFlowRuns) days += r.days();
+        std::vector<SameFlowRun> longest = context.sameFlowRuns;
+        std::stable_sort(longest.begin(), longest.end(), [](const SameFlowRun& a, const SameFlowRun& b) { return a.days() > b.days(); });
+        longest.resize(std::min<std::size_t>(longest.size(), 10));
+        std::string list;
+        for (const SameFlowRun& r : longest) {
+            const DayDate d = series.date(r.first);
+            if (!list.empty()) list += "; ";
+            list += waterYearLink(waterYearOf(d.yearSlot + YEAR_SLOT_OFFSET, d.month),
+                                  dateText(series.firstDay + r.first - 1) + " to " + dateText(series.firstDay + r.last - 1)) +
+                    " (" + std::to_string(r.days()) + " days at " + shownFlow(r.flow) + " cfs)";
+        }
+        item(std::to_string(context.sameFlowRuns.size()) + " runs of " + std::to_string(SAME_FLOW_RUN_DAYS) +
+             " days or more of identical flow, " + std::to_string(days) +
+             " days in all: often estimated or filled values (a month's mean repeated day by day), on which recessions "
+             "and peaks mean little. The longest: " + list + ". Every run is in kesp-cautions.csv.");
+    }
+    if (context.provisionalDays + context.estimatedDays > 0) {
+        std::string years;
+        for (std::int32_t wy : context.qualifiedWaterYears) (years += years.empty() ? "" : ", ") += waterYearLink(wy, std::to_string(wy));
+        item(std::to_string(context.provisionalDays) + " days of the period are marked provisional (P) and " +
+             std::to_string(context.estimatedDays) + " estimated (e) in the record, in water years " + years +
+             ": their flows may be revised, or were not measured.");
+    }
     return s + "</ul>\n";
 }
 
 }  // namespace
 
-std::string htmlReport(const ReproducedRun& run) {
+std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
     const RunSettings& settings = run.settings();
-    const DaySeries& series = run.state->series;
-    const Calendar calendar{settings.startYear, settings.endYear};
-    const DayDate first = series.date(1);
-    const Positions day{series.count > 0 ? static_cast<double>(
-                                               calendar.dayOf(first.yearSlot + YEAR_SLOT_OFFSET, first.month, first.day))
-                                         : 0.0};
-    const std::string station(trimmedBlanks(settings.stationName));
+    const std::string station = stationShown(run, context);
     const std::string period = std::to_string(settings.startYear) + "-" + std::to_string(settings.endYear);
-    std::string page = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
-                       "<meta charset=\"utf-8\"/>\n<title>" +
+    // About what the figures take a day and a peak, so that the page grows once.
+    std::string page;
+    page.reserve(200000 + static_cast<std::size_t>(run.state->series.count) * 80 +
+                 static_cast<std::size_t>(run.state->peaks.peakCount) * 700);
+    page += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+                       "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n<title>" +
                        xmlEscaped("Ground-water recharge, " + station + ", " + period) + "</title>\n<style>" + kStyle +
                        "</style>\n</head>\n<body>\n";
     page += "<h1>" + xmlEscaped("Ground-water recharge by recession-curve displacement: " + station + ", " + period) +
             "</h1>\n";
     page += "<p>Made by kesp-report from the run's own files: kesppek.txt, station.txt and " +
             xmlEscaped(std::string(trimmedBlanks(settings.streamflowFileName))) +
-            ". Flows in cubic feet per second, recharge in inches.</p>\n";
-    page += "<h2 id=\"summary\">Summary</h2>\n" + summary(run);
-    page += "<h2>The whole period</h2>\n" + overview(run, calendar, day);
+            ". Flows in cubic feet per second (cfs), recharge, runoff and base flow in inches over the drainage area. "
+            "The tables (kesp-*.csv) keep every digit; the page rounds.</p>\n";
+    page += "<nav class=\"contents\"><a href=\"#summary\">Summary</a><a href=\"#cautions\">Cautions</a>"
+            "<a href=\"#whole-period\">The whole period</a><a href=\"#water-years\">Water year by water year</a>"
+            "<a href=\"#recharge\">By water year and quarter</a></nav>\n";
+    page += "<h2 id=\"summary\">Summary</h2>\n" + summary(run, context);
+    page += "<h2 id=\"cautions\">Cautions</h2>\n" + cautions(run, context);
+    page += "<h2 id=\"whole-period\">The whole period</h2>\n" + overview(run, context);
     page += "<h2 id=\"water-years\">Water year by water year</h2>\n<p>Each peak (red) with the recession before it "
-            "carried on to the critical time (dashed orange, from TA, QA to TBC, QB), the rise of the recession "
-            "curve there (purple, to QC) and the recharge of the peak in inches; recession days in green.</p>\n"
-            "<div class=\"panels\">\n";
-    int index = 0;
-    for (std::int32_t wy = settings.startYear; wy <= settings.endYear + 1; ++wy)
-        page += waterYearPanel(run, calendar, day, wy, index++);
+            "carried on to the critical time (dashed orange, from TA, QA to TBC, QB), the rise of the recession curve "
+            "there (purple, to QC) and the recharge of the peak in inches where there is room for it; a pointer on a "
+            "peak shows its date and values. The vertical axis of each panel holds the year's flows and the values of "
+            "the method; a value more than a decade below the year's lowest flow is drawn at the floor and marked.</p>\n" +
+            panelLegend();
+    const std::vector<PanelSpan> spans = panelSpans(run);
+    page += "<nav class=\"years\" aria-label=\"Water years\">";
+    for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
+    page += "</nav>\n<div class=\"panels\">\n";
+    for (const PanelSpan& span : spans) waterYearPanel(page, run, context, span);
     page += "</div>\n";
-    std::vector<Bar> waterYears, quarters;
-    for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
-        const YearTotals now = yearTotals(run.state->monthly, year);
-        if (waterYearsOf(settings.startYear, settings.endYear).holds(year))
-            waterYears.push_back({std::to_string(year), waterYearTotal(run.state->monthly, year)});
-        for (int q = 0; q < 4; ++q) quarters.push_back({std::to_string(year) + " Q" + std::to_string(q + 1), now.quarters[q]});
-    }
-    const int years = settings.endYear - settings.startYear + 1;
-    const int every = yearLabelStep(years);
-    page += "<h2 id=\"recharge\">Recharge by water year and by quarter year</h2>\n";
-    page += waterYears.empty() ? std::string("<p>A period of one calendar year holds no whole water year.</p>\n")
-                               : barChart(waterYears, "Recharge by water year (October to September, named by its end)",
-                                          "water-year-bars", every);
-    page += barChart(quarters, "Recharge by quarter year", "quarter-bars", 4 * every);
+    page += "<h2 id=\"recharge\">Streamflow, base flow and recharge by water year, recharge by quarter year</h2>\n";
+    const WaterYears waterYears = waterYearsOf(settings.startYear, settings.endYear);
+    page += waterYears.first <= waterYears.last
+                ? waterYearBars(run, context)
+                : std::string("<p>A period of one calendar year holds no whole water year.</p>\n");
+    page += quarterBars(run, context);
     page += "</body>\n</html>\n";
     return page;
 }

@@ -1,10 +1,11 @@
 // kesp-report: the tables and figures of a finished run of kesp.
 //
-//   kesp-report [DIR] [--zero-flow VALUE]
+//   kesp-report [DIR] [--zero-flow VALUE] [--bfi-max VALUE]
 //
 // Repeats the run whose kesppek.txt, station.txt and daily-values file are in DIR
 // (the working directory by default), checks that it gives kesppek.txt byte for
 // byte, then writes its CSV tables and kesp-report.html into DIR.
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -13,18 +14,20 @@
 
 #include "system/process.h"
 #include "system/file_set.h"
+#include "kesp_report/context.h"
 #include "kesp_report/html.h"
 #include "kesp_report/reproduce.h"
 #include "kesp_report/tables.h"
+#include "text/file_path.h"
 #include "text/numbers.h"
 
 namespace {
 
 constexpr const char* kProgram = "kesp-report";
 constexpr const char* kVersion = "kesp-report " KESP_VERSION;
-constexpr const char* kUsage = "usage: kesp-report [DIR] [--zero-flow VALUE]";
+constexpr const char* kUsage = "usage: kesp-report [DIR] [--zero-flow VALUE] [--bfi-max VALUE]";
 
-const char* const kHelp = R"(usage: kesp-report [DIR] [--zero-flow VALUE]
+const char* const kHelp = R"(usage: kesp-report [DIR] [--zero-flow VALUE] [--bfi-max VALUE]
 
 Writes the tables and figures of a finished run of kesp into DIR (default: the
 working directory), which holds the run's kesppek.txt, its station.txt and the
@@ -33,16 +36,26 @@ give kesppek.txt byte for byte; otherwise nothing is written.
 
 Files written, each replaced whole:
   kesp-peaks.csv        one row per peak: dates, days, flows, C, DELQ, RECH
-  kesp-days.csv         every day of the period: flow as used, recession day
+  kesp-days.csv         every day of the period: its day as kesppek.txt counts
+                        it, flow as used, recession day, base flow
   kesp-months.csv       recharge by month, as kespmon.txt (empty where incomplete)
-  kesp-quarters.csv     recharge by quarter year, as kespqrt.txt
-  kesp-water-years.csv  recharge by water year, as kespWY.txt
-  kesp-summary.csv      the run's summary, as kespsum.txt
-  kesp-report.html      the hydrograph, a panel per water year, recharge bars
+  kesp-quarters.csv     recharge by quarter year, as kespqrt.txt, with runoff,
+                        base flow and recharge over runoff
+  kesp-water-years.csv  recharge by water year, as kespWY.txt, with runoff,
+                        base flow and recharge over runoff
+  kesp-summary.csv      the run's summary, as kespsum.txt, with the station,
+                        the baseflow index, the mean runoff and the cautions
+  kesp-cautions.csv     one row per caution the record gives
+  kesp-report.html      the hydrograph, a panel per water year, the bars of
+                        runoff, base flow and recharge
 
 Options:
   --zero-flow VALUE  the flow in cfs that the run gave days of zero flow
                      (default 0.01, what kesp uses unless told otherwise)
+  --bfi-max VALUE    the largest baseflow index of the base-flow filter,
+                     between 0 and 1 (default 0.80, for perennial streams on
+                     porous aquifers; 0.50 ephemeral streams on porous
+                     aquifers, 0.25 perennial streams on hard rock)
   --help             this text
   --version          the version
 
@@ -51,6 +64,13 @@ error names the file and the line).
 )";
 
 static_assert(kesp::DEFAULT_ZERO_FLOW == 0.01f, "the flow named in the texts");
+static_assert(kesp::DEFAULT_BFI_MAX == 0.80, "the index named in the help");
+
+// A number that is the whole of `text`.
+bool parseWhole(std::string_view text, double& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
 
 int usage(const std::string& problem) {
     std::cerr << kProgram << ": " << problem << "\n" << kUsage << "\n";
@@ -60,10 +80,12 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kesp::useUtf8Arguments(argc, argv);
     kesp::prepareProcess();
     std::filesystem::path dir = ".";
     bool dirGiven = false;
     std::optional<float> zeroFlow;
+    double bfiMax = kesp::DEFAULT_BFI_MAX;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -80,10 +102,15 @@ int main(int argc, char** argv) {
             if (!value) return usage("--zero-flow takes a number of cfs, not \"" + std::string(argv[i]) + "\"");
             if (!(*value > 0.0f)) return usage("--zero-flow must be greater than zero, as kesp requires");
             zeroFlow = *value;
+        } else if (arg == "--bfi-max") {
+            if (i + 1 == argc) return usage("--bfi-max needs a value");
+            const std::string_view text = argv[++i];
+            if (!parseWhole(text, bfiMax) || !(bfiMax > 0.0 && bfiMax < 1.0))
+                return usage("--bfi-max takes a number between 0 and 1, not \"" + std::string(text) + "\"");
         } else if (arg.starts_with("-") && arg != "-") {
             return usage("unknown option " + std::string(arg));
         } else if (!dirGiven) {
-            dir = std::string(arg);
+            dir = kesp::filePath(arg);
             dirGiven = true;
         } else {
             return usage("one directory at most");
@@ -92,7 +119,7 @@ int main(int argc, char** argv) {
     try {
         // The directory's lock, the one kesp takes, from before the run's files are read
         // until every output is in place: no run of kesp, nor of kesp-report, comes between.
-        kesp::FileSet set(dirGiven ? dir.string() : std::string(), kesp::processHooks());
+        kesp::FileSet set(dirGiven ? kesp::nameOf(dir) : std::string(), kesp::processHooks());
         set.lock([] {
             std::cerr << kProgram << ": waiting for another run in this directory to finish writing its files"
                       << std::endl;
@@ -103,17 +130,21 @@ int main(int argc, char** argv) {
         if (run.zeroFlows && !zeroFlow)
             std::cerr << kProgram << ": warning: the period has days of zero flow, taken as 0.01 cfs as kesp takes them "
                          "unless told otherwise; if the run was given another flow, give it with --zero-flow\n";
-        std::vector<kesp::NamedText> files = kesp::csvTables(run);
-        files.push_back({kesp::KESP_REPORT_FILE_NAMES[6], kesp::htmlReport(run)});
-        // Every output whole in its hidden file before any is renamed into place.
+        const kesp::RunContext context = kesp::readContext(run, dir, bfiMax);
+        // Every output whole in its hidden file before any is renamed into place;
+        // each text freed once written, so that its memory serves the next.
         std::string written;
-        for (const kesp::NamedText& file : files) {
+        auto write = [&](kesp::NamedText& file) {
             const std::string shown = set.path(file.name);
             const std::size_t index = set.add(file.name, shown);
             set.put(index, file.content);
             set.finish(index);
             written += "wrote " + shown + "\n";
-        }
+            std::string().swap(file.content);
+        };
+        for (kesp::NamedText& table : kesp::csvTables(run, context)) write(table);
+        kesp::NamedText page{kesp::KESP_REPORT_PAGE_NAME, kesp::htmlReport(run, context)};
+        write(page);
         set.commit();
         std::cout << written;
         std::cout.flush();

@@ -33,4 +33,6 @@ void prepareProcess() {
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
 
+void useUtf8Arguments(int&, char**&) {}
+
 }  // namespace kesp

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kesp {
 
@@ -26,12 +27,22 @@ public:
     CsvTable& empty();
     void endRow();
 
-    const std::string& content() const { return content_; }
+    // The rows ended so far.
+    const std::string& content() const& { return content_; }
+    std::string content() && { return std::move(content_); }  // handed on, not copied
+    void reserve(std::size_t characters) { content_.reserve(characters); }
+    // What was made since the last take (the header first), handed on, so that a
+    // table written as it goes is not held whole.
+    std::string take() { return std::exchange(content_, std::string()); }
     std::size_t rows() const { return rows_; }
 
 private:
     void field(std::string_view value);
     std::string content_;
+    // The row being made, added to the content whole: tens of thousands of rows
+    // cost fewer additions so.
+    char row_[512];
+    std::size_t rowLength_ = 0;
     bool rowStarted_ = false;
     std::size_t rows_ = 0;
 };

@@ -13,8 +13,8 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const char* const kReportOutputs[] = {"kesp-peaks.csv",       "kesp-days.csv",    "kesp-months.csv", "kesp-quarters.csv",
-                                      "kesp-water-years.csv", "kesp-summary.csv", "kesp-report.html"};
+const char* const kReportOutputs[] = {"kesp-peaks.csv",       "kesp-days.csv",    "kesp-months.csv",   "kesp-quarters.csv",
+                                      "kesp-water-years.csv", "kesp-summary.csv", "kesp-cautions.csv", "kesp-report.html"};
 const char* const kResults[] = {"kespsum.txt", "kesppek.txt", "kespmon.txt", "kespqrt.txt", "kespWY.txt"};
 
 // The example's inputs and the answers of a run over 1982 to 1984.
@@ -137,9 +137,9 @@ struct ReportRun {
     std::string errors;
 };
 
-ReportRun runReportIn(const WorkDir& dir, long fileSizeLimit = -1, const std::string& binary = KESP_REPORT_BINARY,
-                      std::vector<std::pair<std::string, std::string>> environment = {}) {
-    WorkDir io;
+// kesp-report in DIR with nothing on its standard input and its output and errors
+// in IO's "out" and "err".
+Launch reportLaunch(const WorkDir& dir, const WorkDir& io, const std::string& binary) {
     io.write("none", "");
     Launch how;
     how.binary = binary;
@@ -147,6 +147,13 @@ ReportRun runReportIn(const WorkDir& dir, long fileSizeLimit = -1, const std::st
     how.input = io.path() / "none";
     how.output = io.path() / "out";
     how.errors = io.path() / "err";
+    return how;
+}
+
+ReportRun runReportIn(const WorkDir& dir, long fileSizeLimit = -1, const std::string& binary = KESP_REPORT_BINARY,
+                      std::vector<std::pair<std::string, std::string>> environment = {}) {
+    WorkDir io;
+    Launch how = reportLaunch(dir, io, binary);
     how.fileSizeLimit = fileSizeLimit;
     how.environment = std::move(environment);
     const Ended ended = waitFor(launch(how));
@@ -220,13 +227,7 @@ TEST(WritePhase, KespReportHoldsTheLockThatKespTakes) {
     }
     ASSERT_GT(renameStep, 1);
     WorkDir reportIo;
-    reportIo.write("none", "");
-    Launch held;
-    held.binary = KESP_REPORT_PAUSED_BINARY;
-    held.dir = dir.path();
-    held.input = reportIo.path() / "none";
-    held.output = reportIo.path() / "out";
-    held.errors = reportIo.path() / "err";
+    Launch held = reportLaunch(dir, reportIo, KESP_REPORT_PAUSED_BINARY);
     held.environment = {{"KESP_STEP_LOG", log}, {"KESP_PAUSE_AT", std::to_string(renameStep)}, {"KESP_RESUME", resume}};
     const pid_t holding = launch(held);
     ASSERT_TRUE(waitForSteps(log, renameStep));
@@ -280,13 +281,7 @@ TEST(WritePhase, KespReportKilledAtEveryStep) {
             WorkDir dir, io;
             copyFiles(base.path(), dir.path());
             for (const char* name : kReportOutputs) dir.write(name, std::string("old ") + name + "\n");
-            io.write("none", "");
-            Launch how;
-            how.binary = KESP_REPORT_PAUSED_BINARY;
-            how.dir = dir.path();
-            how.input = io.path() / "none";
-            how.output = io.path() / "out";
-            how.errors = io.path() / "err";
+            Launch how = reportLaunch(dir, io, KESP_REPORT_PAUSED_BINARY);
             how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
                                {"KESP_PAUSE_AT", std::to_string(step)},
                                {"KESP_RESUME", (io.path() / "never").string()}};

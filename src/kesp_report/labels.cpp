@@ -1,0 +1,68 @@
+#include "kesp_report/labels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kesp {
+
+double textWidth(std::string_view text, double fontSize) {
+    double ems = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= '0' && c <= '9') {
+            ems += 0.636;
+        } else if (c == '.' || c == ',' || c == ' ') {
+            ems += 0.318;
+        } else if (c == '-') {
+            ems += 0.361;
+        } else if (c >= 0x80) {
+            // A character of several bytes (the minus sign): counted once, as wide as an M.
+            while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
+            ems += 0.863;
+        } else {
+            ems += 0.7;
+        }
+    }
+    return ems * fontSize;
+}
+
+LabelPlacer::LabelPlacer(Box area)
+    : area_(area), columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1) {}
+
+std::size_t LabelPlacer::columnOf(double x) const {
+    const double at = std::clamp((x - area_.left) / kColumn, 0.0, static_cast<double>(columns_.size() - 1));
+    return static_cast<std::size_t>(at);
+}
+
+void LabelPlacer::reserve(const Box& box) {
+    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right); ++c) columns_[c].push_back(box);
+}
+
+bool LabelPlacer::free(const Box& box) const {
+    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right); ++c)
+        for (const Box& other : columns_[c])
+            if (box.overlaps(other)) return false;
+    return true;
+}
+
+std::optional<Box> LabelPlacer::place(double x, double y, double width, double height) {
+    // Above right, above left, below right, below left, then higher and lower.
+    constexpr double kGap = 2.5;
+    const double spots[][2] = {
+        {x + kGap, y - kGap - height},      {x - kGap - width, y - kGap - height},
+        {x + kGap, y + kGap},               {x - kGap - width, y + kGap},
+        {x - width / 2, y - 2 * kGap - 2 * height}, {x - width / 2, y + 2 * kGap + height},
+        {x + kGap, y - 2 * kGap - 2 * height},  {x - kGap - width, y - 2 * kGap - 2 * height},
+        {x - width / 2, y - 3 * kGap - 3 * height}, {x - width / 2, y + 3 * kGap + 2 * height},
+    };
+    for (const auto& [left, top] : spots) {
+        const Box box{left, top, left + width, top + height};
+        // Air on each side, so that two labels never touch once rounded to the pixels' tenths.
+        if (!box.inside(area_) || !free({box.left - 1, box.top - 0.5, box.right + 1, box.bottom + 0.5})) continue;
+        reserve(box);
+        return box;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kesp

@@ -1,0 +1,47 @@
+// Labels of a figure placed so that none covers another: each tries a few spots
+// around its point and takes the first that stays in the plot and clear of the
+// labels placed before it, or is left out (its value stays in the tooltip).
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kesp {
+
+struct Box {
+    double left, top, right, bottom;
+    bool overlaps(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    bool inside(const Box& area) const {
+        return left >= area.left && right <= area.right && top >= area.top && bottom <= area.bottom;
+    }
+};
+
+// The width of a text set in DejaVu Sans, the page's first font, at `fontSize`
+// pixels, from its advance widths (digits 0.636 em, a point 0.318 em): the widest
+// of the page's fonts, so the estimate holds for the others too.
+double textWidth(std::string_view text, double fontSize);
+
+class LabelPlacer {
+public:
+    explicit LabelPlacer(Box area);
+    // Where a label of `width` by `height` pixels goes near the point (x, y): the
+    // box it takes, or nothing when every spot is taken or leaves the area. Text
+    // drawn with its baseline at box.top + ascent fills the box.
+    std::optional<Box> place(double x, double y, double width, double height);
+    // A box that labels must keep clear of (a point, another text).
+    void reserve(const Box& box);
+
+private:
+    // The boxes taken, by the columns of the area they reach into: a spot is
+    // compared with the few boxes near it.
+    static constexpr double kColumn = 32;
+    std::size_t columnOf(double x) const;
+    bool free(const Box& box) const;
+    Box area_;
+    std::vector<std::vector<Box>> columns_;
+};
+
+}  // namespace kesp

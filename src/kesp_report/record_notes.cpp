@@ -1,0 +1,181 @@
+#include "kesp_report/record_notes.h"
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "record/calendar.h"
+
+namespace kesp {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Digits alone, as a number; -1 for anything else.
+int digits(std::string_view text) {
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return text.empty() ? -1 : value;
+}
+
+// YYYY-MM-DD as a calendar day number, or false.
+bool dayOf(std::string_view date, std::int32_t& day) {
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
+    const int year = digits(date.substr(0, 4)), month = digits(date.substr(5, 2)), dayOfMonth = digits(date.substr(8, 2));
+    if (year < 0 || month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > daysInMonth(year, month)) return false;
+    day = dayNumber(year, month, dayOfMonth);
+    return true;
+}
+
+// Codes joined by colons, blanks around them allowed.
+unsigned char qualifierFlags(std::string_view codes) {
+    unsigned char flags = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= codes.size(); ++i) {
+        if (i < codes.size() && codes[i] != ':') continue;
+        const std::string_view code = codes.substr(start, i - start);
+        if (code.size() == 1) {
+            flags |= code[0] == 'P' ? kProvisional : code[0] == 'e' ? kEstimated : 0;
+        } else if (code.find_first_of(" \t") != std::string_view::npos) {
+            flags |= qualifierFlags(trimmed(code));
+        }
+        start = i + 1;
+    }
+    return flags;
+}
+
+// "# station NUMBER NAME": the number and the name, or false.
+bool stationComment(std::string_view line, StationIdentity& station) {
+    std::string_view rest = trimmed(line.substr(1));
+    for (std::string_view word : {"station", "STATION", "Station"}) {
+        if (rest.size() <= word.size() || !rest.starts_with(word) || (rest[word.size()] != ' ' && rest[word.size()] != '\t'))
+            continue;
+        rest = trimmed(rest.substr(word.size()));
+        const std::size_t end = rest.find_first_of(" \t");
+        station.number = std::string(rest.substr(0, end));
+        station.name = end == std::string_view::npos ? std::string() : std::string(trimmed(rest.substr(end)));
+        return !station.number.empty();
+    }
+    return false;
+}
+
+}  // namespace
+
+RecordScanner::RecordScanner(std::int32_t firstDay, std::int32_t days) : firstDay_(firstDay) {
+    notes_.qualifiers.assign(static_cast<std::size_t>(std::max(days, 0)), 0);
+}
+
+void RecordScanner::addText(std::string_view text) {
+    if (part_ == Part::Ended) return;
+    if (!partial_.empty()) {
+        const std::size_t newline = text.find('\n');
+        partial_.append(text.substr(0, newline));
+        if (newline == std::string_view::npos) return;
+        line(partial_);
+        partial_.clear();
+        text.remove_prefix(newline + 1);
+    }
+    for (;;) {
+        const void* found = std::memchr(text.data(), '\n', text.size());
+        if (found == nullptr) break;
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        line(text.substr(0, length));
+        text.remove_prefix(length + 1);
+    }
+    partial_.assign(text);
+}
+
+RecordNotes RecordScanner::finish() {
+    if (!partial_.empty()) line(partial_);
+    partial_.clear();
+    if (notes_.station.number.empty()) notes_.station.number = commented_.number;
+    if (commented_.number == notes_.station.number) notes_.station.name = commented_.name;
+    return std::move(notes_);
+}
+
+void RecordScanner::line(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    switch (part_) {
+        case Part::Heading:
+            if (line.starts_with("#") && commented_.number.empty()) stationComment(line, commented_);
+            if (line.starts_with("agency")) part_ = Part::FormatLine;
+            return;
+        case Part::FormatLine:
+            part_ = Part::Data;
+            return;
+        case Part::Data:
+            // The record ends at a blank line, as kesp reads it.
+            if (line.empty() || ((line[0] == ' ' || line[0] == '\t') && trimmed(line).empty())) {
+                part_ = Part::Ended;
+                return;
+            }
+            dataLine(line);
+            return;
+        case Part::Ended:
+            return;
+    }
+}
+
+void RecordScanner::dataLine(std::string_view line) {
+    // agency TAB site TAB YYYY-MM-DD TAB flow [TAB qualifier [TAB ...]]
+    const char* const end = line.data() + line.size();
+    auto tabAfter = [end](const char* p) {
+        while (p < end && *p != '\t') ++p;
+        return p;
+    };
+    const char* const siteEnd = tabAfter(line.data());
+    if (siteEnd == end) return;
+    const char* const date = tabAfter(siteEnd + 1) + 1;
+    if (end - date < 11 || date[4] != '-' || date[7] != '-' || date[10] != '\t') return;
+    // Most lines share the year and month of the line before: their day follows from it.
+    std::int32_t day = 0;
+    if (monthDays_ > 0 && std::memcmp(date, month_, sizeof month_) == 0 && date[8] >= '0' && date[8] <= '9' &&
+        date[9] >= '0' && date[9] <= '9' && (date[8] - '0') * 10 + (date[9] - '0') >= 1 &&
+        (date[8] - '0') * 10 + (date[9] - '0') <= monthDays_) {
+        day = monthStart_ + (date[8] - '0') * 10 + (date[9] - '0') - 1;
+    } else {
+        if (!dayOf(std::string_view(date, 10), day)) return;
+        std::memcpy(month_, date, sizeof month_);
+        const int year = digits(std::string_view(date, 4)), month = digits(std::string_view(date + 5, 2));
+        monthStart_ = dayNumber(year, month, 1);
+        monthDays_ = daysInMonth(year, month);
+    }
+    if (!siteSeen_) {  // the first data line's
+        const std::string_view site = trimmed(std::string_view(siteEnd + 1, static_cast<std::size_t>(date - 1 - siteEnd - 1)));
+        if (!site.empty()) notes_.station.number = std::string(site);
+        siteSeen_ = !site.empty();
+    }
+    const std::int64_t at = std::int64_t{day} - firstDay_;
+    if (at < 0 || at >= static_cast<std::int64_t>(notes_.qualifiers.size())) return;
+    const char* const qualifier = tabAfter(date + 11);
+    notes_.qualifiers[static_cast<std::size_t>(at)] =
+        qualifier == end ? 0 : qualifierFlags(std::string_view(qualifier + 1, static_cast<std::size_t>(tabAfter(qualifier + 1) - qualifier - 1)));
+}
+
+RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days) {
+    RecordScanner scanner(firstDay, days);
+    scanner.addText(text);
+    return scanner.finish();
+}
+
+RecordNotes readRecordNotes(const std::filesystem::path& path, std::int32_t firstDay, std::int32_t days) {
+    RecordScanner scanner(firstDay, days);
+    std::ifstream in(path, std::ios::binary);
+    constexpr std::size_t kBlock = 1 << 16;
+    const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+    while (in) {
+        in.read(block.get(), kBlock);
+        scanner.addText(std::string_view(block.get(), static_cast<std::size_t>(in.gcount())));
+    }
+    return scanner.finish();
+}
+
+}  // namespace kesp

@@ -1,0 +1,64 @@
+// What a daily-values file says beside the flows, which kesp's reader passes over:
+// the station it names in its comment lines and site-number field, and the
+// qualifier of each day (the column right after the flow: A approved, P
+// provisional, e estimated, or such codes joined by colons, as in A:e).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesp {
+
+struct StationIdentity {
+    std::string number;  // the site-number field of the first data line, else the comment's
+    std::string name;    // from a comment line "# station NUMBER NAME" of the same number; may be empty
+};
+
+enum DayQualifier : unsigned char {
+    kProvisional = 1,  // P: the value may still be revised
+    kEstimated = 2,    // e: the value was estimated, not measured
+};
+
+struct RecordNotes {
+    StationIdentity station;
+    // The DayQualifier bits of the days asked for, the first day at [0]; a date
+    // given on two lines takes the later line's, as the reader's grid does.
+    std::vector<unsigned char> qualifiers;
+};
+
+// Scans a daily-values file as kesp reads it, for the `days` calendar days from
+// `firstDay` on: comment lines before the line that begins with "agency", that
+// line and the one after it, then the data lines up to the first blank one. A
+// data line's fields are separated by tabs: agency, site, date (YYYY-MM-DD), flow,
+// qualifier. Lines of another shape give nothing. `addText` takes the file's text
+// in pieces, whole lines or not.
+class RecordScanner {
+public:
+    RecordScanner(std::int32_t firstDay, std::int32_t days);
+    void addText(std::string_view text);
+    RecordNotes finish();
+
+private:
+    void line(std::string_view line);
+    void dataLine(std::string_view line);
+
+    std::int32_t firstDay_;
+    RecordNotes notes_;
+    StationIdentity commented_;
+    enum class Part { Heading, FormatLine, Data, Ended } part_ = Part::Heading;
+    bool siteSeen_ = false;
+    std::string partial_;  // the start of a line that the next piece ends
+    char month_[8] = {};   // "YYYY-MM-" of the last date read
+    std::int32_t monthStart_ = 0, monthDays_ = 0;  // its first day's number and its days; 0 days: none yet
+};
+
+RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days);
+
+// The same for a file, read a block at a time; a file that cannot be read gives
+// no notes.
+RecordNotes readRecordNotes(const std::filesystem::path& path, std::int32_t firstDay, std::int32_t days);
+
+}  // namespace kesp

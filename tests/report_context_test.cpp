@@ -1,0 +1,396 @@
+// What kesp-report sets beside the recharge: the base-flow filter, the record's
+// notes, the runoff of a period, and the pieces of the figures that must hold
+// (the range of a panel, labels that never overlap, paths written short).
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "analysis/recharge.h"
+#include "figures/svg.h"
+#include "kesp_report/baseflow.h"
+#include "kesp_report/context.h"
+#include "kesp_report/labels.h"
+#include "kesp_report/panel.h"
+#include "kesp_report/record_notes.h"
+#include "text/csv.h"
+
+namespace kesp {
+namespace {
+
+constexpr float kNoData = std::numeric_limits<float>::quiet_NaN();
+
+// A record whose base flow is known: a linear reservoir (base flow falls by a
+// each day and gains (1 - a) R of a day's recharge R) and direct runoff in a
+// fixed proportion (1 - BFImax) / BFImax to that recharge, the two assumptions
+// the filter is made from. The filter must find the reservoir's outflow again.
+TEST(Baseflow, FindsTheBaseFlowOfALinearReservoir) {
+    const double k = 45.0, bfiMax = 0.8;
+    const BaseflowFilter filter{dailyRecessionConstant(k), bfiMax};
+    EXPECT_NEAR(filter.a, std::pow(10.0, -1.0 / 45.0), 1e-15);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> rain(0.0, 1.0);
+    std::vector<double> known;
+    std::vector<float> flow;
+    double base = 40.0;  // in recession on the first day, where the filter starts at the flow
+    for (int day = 0; day < 3000; ++day) {
+        const double recharge = day > 0 && rain(random) < 0.1 ? 400.0 * rain(random) : 0.0;
+        base = filter.a * base + (1.0 - filter.a) * recharge;
+        const double direct = (1.0 - bfiMax) / bfiMax * recharge;
+        known.push_back(base);
+        flow.push_back(static_cast<float>(base + direct));
+    }
+    // The flows are floats: the base flow found may differ by their rounding.
+    const std::vector<float> found = separateBaseflow(flow, filter);
+    ASSERT_EQ(found.size(), flow.size());
+    for (std::size_t day = 0; day < flow.size(); ++day) {
+        EXPECT_NEAR(found[day], known[day], known[day] * 2e-6) << "day " << day;
+        EXPECT_LE(found[day], flow[day]);
+    }
+}
+
+TEST(Baseflow, StartsAtTheFlowNeverExceedsItAndStartsAgainAfterAGap) {
+    const BaseflowFilter filter{0.95, 0.8};
+    const std::vector<float> flow{100, 95, 10, 10, kNoData, 50, 60, kNoData, kNoData, 5};
+    const std::vector<float> base = separateBaseflow(flow, filter);
+    EXPECT_FLOAT_EQ(base[0], 100.0f);  // the first day: its flow
+    // A recession at the rate a stays all base flow.
+    EXPECT_FLOAT_EQ(base[1], 95.0f);
+    // A sudden fall: the base flow carried on would exceed the flow, which bounds it.
+    EXPECT_FLOAT_EQ(base[2], 10.0f);
+    EXPECT_TRUE(std::isnan(base[4]));  // no data, no base flow
+    EXPECT_FLOAT_EQ(base[5], 50.0f);   // the first day after the gap: its flow again
+    const double carried = (1 - 0.8) * 0.95 / (1 - 0.95 * 0.8), taken = (1 - 0.95) * 0.8 / (1 - 0.95 * 0.8);
+    EXPECT_FLOAT_EQ(base[6], static_cast<float>(carried * 50 + taken * 60));
+    // A steady flow tends to BFImax of itself: the filter's long-term share.
+    const std::vector<float> steady = separateBaseflow(std::vector<float>(400, 10.0f), filter);
+    EXPECT_NEAR(steady.back(), 8.0f, 1e-4);
+    EXPECT_TRUE(std::isnan(base[7]) && std::isnan(base[8]));
+    EXPECT_FLOAT_EQ(base[9], 5.0f);
+    EXPECT_TRUE(separateBaseflow({}, filter).empty());
+}
+
+// The factor of kesp's recharge is the depth of 1 cfs for a day over a square mile, twice.
+TEST(Depths, OneCfsForADayOverASquareMile) {
+    EXPECT_NEAR(86400.0 / (5280.0 * 5280.0) * 12.0, INCHES_PER_CFS_DAY_PER_SQ_MI, 5e-8);
+    EXPECT_EQ(DEPTH_FACTOR, 0.0743802f);
+}
+
+// A run made by hand: a steady 1 cfs over 1 square mile, 1991-1993, with the days
+// of `missing` left out of the record at its start.
+ReproducedRun steadyRun(int missing) {
+    ReproducedRun run;
+    run.state = std::make_unique<RunState>();
+    RunState& s = *run.state;
+    s.settings.startYear = 1991;
+    s.settings.endYear = 1993;
+    s.settings.drainageArea = 1.0f;
+    s.settings.recessionIndex = 40.0f;
+    s.series.expectedCount = 365 + 366 + 365;  // 1992 a leap year
+    s.series.firstDay = dayNumber(1991, 1, 1) + missing;
+    s.series.count = s.series.expectedCount - missing;
+    for (std::int32_t p = 1; p <= s.series.count; ++p) {
+        s.series.flow[p] = 1.0f;
+        s.series.flag.set(p, false);
+    }
+    return run;
+}
+
+TEST(Context, RunoffAndBaseFlowOfWaterYearsQuartersAndYears) {
+    const ReproducedRun run = steadyRun(0);
+    const RunContext c = buildContext(run, RecordNotes{});
+    ASSERT_EQ(c.waterYears.size(), 2u);  // 1992 and 1993
+    ASSERT_EQ(c.years.size(), 3u);
+    for (std::int32_t year : {1992, 1993}) {
+        const FlowDepths& wy = c.waterYear(1991, year);
+        EXPECT_TRUE(wy.complete);
+        EXPECT_NEAR(wy.runoffIn, (year == 1992 ? 366 : 365) * 0.0371901, 1e-9);  // 29 February 1992
+        EXPECT_NEAR(wy.baseflowIn, 0.8 * wy.runoffIn, 1e-6);  // a steady flow: BFImax of it, after the first weeks
+    }
+    EXPECT_NEAR(c.year(1991, 1992).quarters[0].runoffIn, 91 * 0.0371901, 1e-9);  // January-March of 1992: 91 days
+    EXPECT_NEAR(c.year(1991, 1991).total.runoffIn, 365 * 0.0371901, 1e-9);
+    EXPECT_NEAR(c.baseflowIndex, 0.8, 1e-3);
+    EXPECT_NEAR(c.meanBaseflowIn, c.baseflowIndex * c.meanRunoffIn, 1e-9);
+    EXPECT_NEAR(c.meanRunoffIn, 1096 * 0.0371901 / 3, 1e-9);
+    EXPECT_TRUE(c.sameFlowRuns.size() == 1 && c.sameFlowRuns[0].days() == 1096);
+}
+
+TEST(Context, AStretchWithoutEveryDayHasNoDepths) {
+    const ReproducedRun run = steadyRun(40);  // the record begins on 10 February 1991
+    const RunContext c = buildContext(run, RecordNotes{});
+    EXPECT_FALSE(c.year(1991, 1991).quarters[0].complete);
+    EXPECT_FALSE(c.year(1991, 1991).total.complete);
+    EXPECT_TRUE(c.year(1991, 1991).quarters[1].complete);
+    EXPECT_TRUE(c.waterYear(1991, 1992).complete);  // October 1991 on
+    double ratio = 0;
+    EXPECT_FALSE(rechargeToRunoff(1.0f, c.year(1991, 1991).total, ratio));
+    EXPECT_TRUE(rechargeToRunoff(1.0f, c.waterYear(1991, 1992), ratio));
+    EXPECT_NEAR(ratio, 1.0 / (366 * 0.0371901), 1e-9);  // 1992 is a leap year
+}
+
+TEST(Context, RunsOfIdenticalFlowAndOfQualifiedDays) {
+    const std::vector<float> flow{1, 2, 2, 2, 2, 2, 3, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 4, 4, 4, 4, 4};
+    const std::vector<SameFlowRun> runs = sameFlowRuns(flow, 5, 0.01f);  // days of zero flow left out
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, 2);
+    EXPECT_EQ(runs[0].last, 6);
+    EXPECT_EQ(runs[0].flow, 2.0f);
+    EXPECT_EQ(runs[1].first, 14);  // a run at the end counts
+    EXPECT_EQ(runs[1].days(), 5);
+    EXPECT_EQ(sameFlowRuns(flow, 5, kNoData).size(), 3u);
+    const std::vector<unsigned char> flags{0, 1, 1, 3, 0, 2};
+    const std::vector<QualifiedRun> marked = qualifiedRuns(flags);
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_TRUE(marked[0].first == 2 && marked[0].last == 3 && marked[0].flags == kProvisional);
+    EXPECT_TRUE(marked[1].first == 4 && marked[1].flags == (kProvisional | kEstimated));
+    EXPECT_TRUE(marked[2].first == 6 && marked[2].flags == kEstimated);
+}
+
+// The text of a record, a line of its own for each of `lines`.
+std::string record(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) (text += line) += "\r\n";
+    return text;
+}
+
+TEST(RecordNotes, StationAndQualifiersAsTheRecordGivesThem) {
+    const std::string text = record({
+        "# station 77700001 Synthetic creek near Nowhere",
+        "# daily mean discharge, cubic feet per second",
+        "agency_cd\tsite_no\tdatetime\tflow\tflow_cd",
+        "5s\t15s\t20d\t14n\t10s",
+        "XX\t77700001\t1991-01-01\t12\tA",
+        "XX\t77700001\t1991-01-02\t12\tP",
+        "XX\t77700001\t1991-01-03\t12\tA:e",
+        "XX\t77700001\t1991-01-04\t12\tP:e\t4.5\tA",
+        "XX\t77700001\t1991-01-05\t\te",           // no flow: the qualifier still reads
+        "XX\t77700001\t1991-01-06\t12\t1",        // another code: neither
+        "XX\t77700001\t1991-02-30\t12\tP",        // no such date
+        "XX\t77700001\t1991-01-07\t12",           // no qualifier
+        "XX\t77700001\t1991-01-08\t12\t e : P ",  // blanks around the codes
+        "XX\t77700001\t1991-01-02\t12\tA",        // given again: the later line counts
+        "XX\t77700001\t1990-12-31\t12\tP",        // before the days asked for
+        "",
+        "XX\t77700001\t1991-01-09\t12\tP",        // after the end of the record
+    });
+    const RecordNotes notes = scanRecordNotes(text, dayNumber(1991, 1, 1), 10);
+    EXPECT_EQ(notes.station.number, "77700001");
+    EXPECT_EQ(notes.station.name, "Synthetic creek near Nowhere");
+    const std::vector<unsigned char> expected{0, 0, kEstimated, kProvisional | kEstimated, kEstimated, 0, 0,
+                                              kProvisional | kEstimated, 0, 0};
+    EXPECT_EQ(notes.qualifiers, expected);
+}
+
+TEST(RecordNotes, TheSameReadInPiecesOfAnyLength) {
+    std::string text = record({"# station 77700002 Another creek", "agency_cd\tsite_no", "5s\t15s"});
+    for (int day = 1; day <= 28; ++day) {
+        text += "XX\t77700002\t1991-02-";
+        text += static_cast<char>('0' + day / 10);
+        text += static_cast<char>('0' + day % 10);
+        text += day % 3 == 0 ? "\t5\tP\n" : "\t5\tA\n";
+    }
+    const std::int32_t first = dayNumber(1991, 2, 1);
+    const RecordNotes whole = scanRecordNotes(text, first, 28);
+    EXPECT_EQ(whole.qualifiers[2], kProvisional);
+    for (std::size_t piece : {1u, 2u, 7u, 64u}) {
+        RecordScanner scanner(first, 28);
+        for (std::size_t at = 0; at < text.size(); at += piece) scanner.addText(std::string_view(text).substr(at, piece));
+        const RecordNotes notes = scanner.finish();
+        EXPECT_EQ(notes.qualifiers, whole.qualifiers) << piece;
+        EXPECT_EQ(notes.station.name, "Another creek") << piece;
+    }
+}
+
+TEST(RecordNotes, AStationNamedOnlyWhereTheNumbersAgree) {
+    const struct {
+        std::string text;
+        const char* number;
+        const char* name;
+    } cases[] = {
+        {record({"agency_cd", "5s", "XX\t00000001\t1991-01-01\t1\tA"}), "00000001", ""},
+        {record({"# station 77700003 Mill brook", "agency_cd", "5s", "XX\t77700009\t1991-01-01\t1\tA"}), "77700009", ""},
+        {record({"# station 77700003 Mill brook", "agency_cd", "5s"}), "77700003", "Mill brook"},
+        {record({"# Station 77700004", "agency_cd", "5s", "XX\t77700004\t1991-01-01\t1"}), "77700004", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const RecordNotes notes = scanRecordNotes(c.text, 0, 0);
+        EXPECT_EQ(notes.station.number, c.number) << c.text;
+        EXPECT_EQ(notes.station.name, c.name) << c.text;
+    }
+}
+
+// A panel's axis holds the flows and the values of the method, but for those more
+// than a decade below the lowest flow.
+TEST(Panels, TheRangeHoldsTheMethodButWhatLiesFarBelow) {
+    struct Case {
+        std::vector<float> flows, geometry;
+        double low, high;
+    };
+    const Case cases[] = {
+        {{20, 30, 400}, {}, 20, 500},
+        {{20, 30, 400}, {5, 900}, 5, 1000},         // QB below the flows, QC above: both held
+        {{20, 30, 400}, {1.9f, -3, 0}, 20, 500},    // far below, or no logarithm: clipped
+        {{20, 30, 400}, {2.0f}, 2, 500},            // a decade below: held
+        {{0, 0.01f, 0.5f}, {0.001f}, 0.001, 0.5},   // zero flows have no logarithm
+        {{7, 7}, {}, 5, 10},                        // one flow: a step around it
+    };
+    for (const Case& c : cases) {
+        FlowRange range;
+        for (float f : c.flows) range.flow(f);
+        for (float g : c.geometry) range.geometry(g);
+        EXPECT_DOUBLE_EQ(range.low(), c.low);
+        EXPECT_DOUBLE_EQ(range.high(), c.high);
+    }
+    EXPECT_TRUE(FlowRange().empty());
+}
+
+TEST(Labels, NeverOverlapAndStayInTheirArea) {
+    LabelPlacer placer({0, 0, 200, 60});
+    placer.reserve({95, 25, 105, 35});  // a point of the method
+    std::vector<Box> placed;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> x(0, 200), y(0, 60);
+    int left = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::optional<Box> box = placer.place(x(random), y(random), 24, 11);
+        if (!box) {
+            ++left;
+            continue;
+        }
+        EXPECT_TRUE(box->inside({0, 0, 200, 60}));
+        EXPECT_FALSE(box->overlaps({95, 25, 105, 35}));
+        for (const Box& other : placed) EXPECT_FALSE(box->overlaps(other));
+        placed.push_back(*box);
+    }
+    EXPECT_GT(placed.size(), 10u);
+    EXPECT_GT(left, 0);  // the area is full long before 200 labels
+    // A label of DejaVu Sans digits: three and a point.
+    EXPECT_NEAR(textWidth("0.12", 11), (3 * 0.636 + 0.318) * 11, 1e-9);
+    EXPECT_GT(textWidth("\u22120.12", 11), textWidth("-0.12", 11));
+}
+
+TEST(Numbers, AsTheyAreShownOnThePage) {
+    const struct {
+        double value;
+        const char *flow, *inches, *days;
+    } cases[] = {
+        {2.3914912, "2.39", "2.39", "2.4"},
+        {12.863999, "12.9", "12.86", "12.9"},
+        {958.2406, "958", "958.24", "958.2"},
+        {12345.6, "12300", "12345.60", "12345.6"},
+        {999.7, "1000", "999.70", "999.7"},
+        {0.012345, "0.0123", "0.01", "0.0"},
+        {0.0, "0", "0.00", "0.0"},
+        {-0.001, "\u22120.00100", "0.00", "0.0"},  // no minus zero
+        {-347.8, "\u2212348", "\u2212347.80", "\u2212347.8"},
+        {1e20, "1e+20", "1e+20", "1e+20"},  // far beyond any flow: with an exponent
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownFlow(c.value), c.flow) << c.value;
+        EXPECT_EQ(shownInches(c.value), c.inches) << c.value;
+        EXPECT_EQ(shownDays(c.value), c.days) << c.value;
+    }
+    std::string text = "Peak: ";
+    {
+        Appender out(text);
+        out("QP ").flow(2950.4)(" cfs, RECH ").inches(-0.654)(" in, ").integer(17);
+        EXPECT_EQ(text, "Peak: ");  // gathered, not yet added
+    }
+    EXPECT_EQ(text, "Peak: QP 2950 cfs, RECH \u22120.65 in, 17");
+}
+
+TEST(Numbers, BarAxesReachPastTheBars) {
+    EXPECT_EQ(ticksWithHeadroom(0, 9.95, 5), (std::vector<double>{0, 2, 4, 6, 8, 10, 12}));
+    EXPECT_EQ(ticksWithHeadroom(0, 7.5, 5), (std::vector<double>{0, 2, 4, 6, 8}));  // a quarter step beyond
+    EXPECT_EQ(ticksWithHeadroom(-0.3, 2.9, 5), (std::vector<double>{-1, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(ticksWithHeadroom(-2, 0, 5), (std::vector<double>{-2.5, -2, -1.5, -1, -0.5, 0}));
+}
+
+// Each point of a path, rounded to a tenth of a pixel, read back from the relative steps.
+std::vector<std::pair<double, double>> pointsOf(const std::string& data) {
+    std::vector<std::pair<double, double>> points;
+    double x = 0, y = 0;
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    while (p < end) {
+        const char command = *p++;
+        double dx = 0, dy = 0;
+        p = std::from_chars(p, end, dx).ptr;
+        if (*p == ' ') ++p;
+        p = std::from_chars(p, end, dy).ptr;
+        x += dx, y += dy;
+        if (command == 'l' || command == 'm') points.emplace_back(x, y);
+        if (p < end && *p == 'h') p += 2;  // a dot
+    }
+    return points;
+}
+
+TEST(Paths, WrittenShortWithoutAddingUpTheRounding) {
+    PathWriter path;
+    double y = 100;
+    std::vector<std::pair<double, double>> drawn;
+    for (int i = 0; i < 1000; ++i) {
+        y += std::sin(i * 0.7) * 3.33;
+        const double x = 10 + i * 1.6547;
+        drawn.emplace_back(x, y);
+        if (i == 0) {
+            path.moveTo(x, y);
+        } else {
+            path.lineTo(x, y);
+        }
+    }
+    const auto read = pointsOf(path.data());
+    ASSERT_EQ(read.size(), drawn.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_NEAR(read[i].first, drawn[i].first, 0.05 + 1e-9);
+        EXPECT_NEAR(read[i].second, drawn[i].second, 0.05 + 1e-9);
+    }
+}
+
+// A line left with fewer vertices still passes every point within its tolerance.
+TEST(Paths, ALineOfFewerVerticesPassesEveryPoint) {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 600; ++i) {
+        const double decay = 180 - 40 * std::log10(1 + (i % 150));  // recessions, straight or nearly
+        points.emplace_back(5 + i * 1.6, decay + (i % 150 == 0 ? -30 : 0));  // days on whole tenths of a pixel
+    }
+    PathWriter path;
+    {
+        Polyline line(path, 0.25);
+        for (const auto& [x, y] : points) line.point(x, y);
+    }
+    const auto vertices = pointsOf(path.data());
+    EXPECT_LT(vertices.size(), points.size() / 3);
+    std::size_t v = 0;
+    for (const auto& [x, y] : points) {
+        while (v + 1 < vertices.size() && vertices[v + 1].first < x - 1e-9) ++v;
+        ASSERT_LT(v + 1, vertices.size() + 1);
+        const auto& [x0, y0] = vertices[v];
+        const auto& [x1, y1] = vertices[std::min(v + 1, vertices.size() - 1)];
+        const double onLine = x1 > x0 ? y0 + (y1 - y0) * (x - x0) / (x1 - x0) : y0;
+        EXPECT_NEAR(onLine, y, 0.25 + 0.05 + 1e-9) << "x " << x;  // the tolerance, and the rounding of a vertex
+    }
+}
+
+// The short way of a whole flow gives what the general conversion gives.
+TEST(CsvTable, WholeFlowsAndLongFields) {
+    for (int n = -99999; n <= 99999; n += n % 1000 == 0 ? 1 : 7) {
+        if (n == 0) continue;
+        CsvTable t({"v"});
+        t.real(static_cast<float>(n)).endRow();
+        char digits[32];
+        const std::string expected(digits, std::to_chars(digits, digits + sizeof digits, static_cast<float>(n)).ptr);
+        ASSERT_EQ(t.content(), "v\r\n" + expected + "\r\n") << n;
+    }
+    CsvTable t({"a", "b"});
+    const std::string long1(700, 'x'), long2(300, 'y');
+    t.text("short").text(long1).endRow();
+    t.text(long2).text(long2).endRow();
+    EXPECT_EQ(t.content(), "a,b\r\nshort," + long1 + "\r\n" + long2 + "," + long2 + "\r\n");
+}
+
+}  // namespace
+}  // namespace kesp
