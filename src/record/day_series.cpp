@@ -36,6 +36,12 @@ std::int32_t expectedDays(std::int32_t startYear, std::int32_t endYear) {
     return zeros != 0;
 }
 
+// Every zero of `count` flows made `flow`: each flow written again, without a
+// branch, which the compiler makes vector selects; out of line, as above.
+[[gnu::noinline]] void replaceZerosIn(float* flows, std::int32_t count, float flow) {
+    for (std::int32_t i = 0; i < count; ++i) flows[i] = flows[i] == 0.0f ? flow : flows[i];
+}
+
 // Whether every day of a year's months after its end (31 April, 30 February, ...)
 // is marked as no date.
 bool daysApartMarked(const DailyFlowGrid& grid, int slot) {
@@ -150,9 +156,6 @@ SeriesBuild buildDaySeries(DailyFlowGrid& grid, std::int32_t startYear, std::int
 
 bool holdsZeroFlows(const DaySeries& series) { return anyZero(series.flow + 1, series.count); }
 
-void replaceZeros(DaySeries& series, float flow) {
-    for (std::int32_t i = 1; i <= series.count; ++i)
-        if (series.flow[i] == 0.0f) series.flow[i] = flow;
-}
+void replaceZeros(DaySeries& series, float flow) { replaceZerosIn(series.flow + 1, series.count, flow); }
 
 }  // namespace kesp
