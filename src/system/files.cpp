@@ -151,15 +151,17 @@ int lockFile(int fd, bool wait) {
 Destination destinationOf(const std::string& name) {
     Destination d{name, true, defaultMode()};
     struct stat status {};
-    if (::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    bool known = ::lstat(name.c_str(), &status) == 0;  // of the file itself, unless it is a link
+    if (known && S_ISLNK(status.st_mode)) {
         char resolved[PATH_MAX];
         if (::realpath(name.c_str(), resolved) == nullptr) {
             d.replaceable = false;  // a link to nothing: written through
             return d;
         }
         d.path = resolved;
+        known = ::stat(d.path.c_str(), &status) == 0;
     }
-    if (::stat(d.path.c_str(), &status) == 0) {
+    if (known) {
         if (!S_ISREG(status.st_mode)) d.replaceable = false;  // a device or a pipe: written as it is
         d.mode = status.st_mode & 07777;
     }
