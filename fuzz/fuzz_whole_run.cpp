@@ -77,8 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<kesp::RunState> state = kesp::newRunState();
     const int status = run(dir, parts[0], *state);
     if (status < 0 || status > 2) std::abort();
+    // No hidden file of a result file left (a typed name such as ".5" is an input
+    // file, left empty where it was missing).
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().starts_with(".")) std::abort();  // a hidden file left
+        for (const char* name : kesp::RESULT_FILE_NAMES)
+            if (entry.path().filename().string().starts_with("." + std::string(name) + ".tmp-")) std::abort();
     const bool wrote = readFile(dir / kesp::PEAK_FILE_NAME) != "old\r\n";
     for (const char* name : kesp::RESULT_FILE_NAMES) {
         const std::string now = readFile(dir / name);

@@ -1,5 +1,8 @@
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,12 +26,19 @@ std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
     return series;
 }
 
+// The flags of days 1 to count as a table shows them.
+std::string flagsOf(const DaySeries& series) {
+    std::string flags;
+    for (std::int32_t i = 1; i <= series.count; ++i) flags += series.flag[i];
+    return flags;
+}
+
 std::string flagsOf(const std::vector<float>& flows, int requirement) {
     auto series = seriesOf(flows);
     // Flags left from before are no flags: every day is marked anew.
-    for (std::size_t i = 1; i <= flows.size(); ++i) series->flag[i] = '*';
+    for (std::int32_t i = 1; i <= series->count; ++i) series->flag.set(i, true);
     markAntecedentRecession(*series, requirement);
-    return std::string(series->flag + 1, series->flag + 1 + series->count);
+    return flagsOf(*series);
 }
 
 TEST(MarkAntecedentRecession, ADayNeedsRequirementChangesWithoutARise) {
@@ -40,6 +50,54 @@ TEST(MarkAntecedentRecession, ADayNeedsRequirementChangesWithoutARise) {
     // A rise of 0.1 into day 5 leaves days 5 to 7 blank; day 8 is the first that can carry "*" again.
     EXPECT_EQ(flagsOf({9, 8, 7, 6, 6.1f, 6, 5, 4, 3}, 3), "   *   **");
     EXPECT_EQ(flagsOf({}, 1), "");
+}
+
+// The flags written 64 days at a time are those of the days taken one by one: on
+// series of every length around the words' bounds, of flows that rise, fall, stay
+// level and are not numbers, for requirements from below 1 to beyond a word. And
+// the search for the next flagged or unflagged day finds what a look at each day finds.
+TEST(MarkAntecedentRecession, TheWordsGiveWhatTheDaysGiveOneByOne) {
+    std::uint32_t state = 2718;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    auto words = std::make_unique<DaySeries>();
+    auto days = std::make_unique<DaySeries>();
+    const std::int32_t counts[] = {0, 1, 2, 3, 62, 63, 64, 65, 66, 127, 128, 129, 200, 1000, DAY_SERIES_CAPACITY};
+    const std::int32_t requirements[] = {-3, 0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 62, 63, 64, 65, 66, 100, 500, INT32_MAX};
+    for (int trial = 0; trial < 600; ++trial) {
+        const std::int32_t count = trial < 300 ? counts[trial % std::size(counts)] : static_cast<std::int32_t>(next() % 700);
+        const std::int32_t a = requirements[next() % std::size(requirements)];
+        // Long falls broken by rises, level stretches and now and then a NaN.
+        float flow = 100.0f;
+        for (std::int32_t i = 1; i <= count; ++i) {
+            const std::uint32_t r = next() % 100;
+            flow = r < 8 ? flow * 1.5f : r < 20 ? flow : r < 21 ? std::numeric_limits<float>::quiet_NaN()
+                                                               : (std::isnan(flow) ? 50.0f : flow * 0.97f);
+            words->flow[i] = days->flow[i] = flow;
+        }
+        words->count = days->count = count;
+        for (std::int32_t i = 0; i <= std::min(count + 64, DAY_SERIES_CAPACITY); ++i) {
+            words->flag.set(i, next() % 2 == 0);  // what an earlier run left
+            days->flag.set(i, words->flag.test(i));
+        }
+        markAntecedentRecession(*words, a);
+        markAntecedentRecessionDayByDay(*days, a);
+        for (std::int32_t i = 1; i <= count; ++i)
+            ASSERT_EQ(words->flag.test(i), days->flag.test(i)) << "day " << i << " of " << count << ", requirement " << a;
+        for (int k = 0; k < 20 && count > 0; ++k) {
+            const std::int32_t from = 1 + static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(count + 1));
+            const std::int32_t end = std::min(count + 1, from + static_cast<std::int32_t>(next() % 300));
+            for (bool flagged : {true, false}) {
+                std::int32_t plain = from;
+                while (plain < end && days->flag.test(plain) != flagged) ++plain;
+                ASSERT_EQ(words->flag.find(from, end, flagged), plain) << from << " to " << end;
+            }
+        }
+    }
 }
 
 struct PeakRun {

@@ -2,6 +2,8 @@
 #include <charconv>
 #include <cmath>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <limits>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "dialogue/console.h"
 #include "text/diagnostic.h"
 #include "text/reading.h"
+#include "text/spare_block.h"
 
 namespace kesp {
 namespace {
@@ -386,6 +389,39 @@ TEST(LineSource, AFileReadInBlocksGivesTheSameLinesAsTheConsoleReader) {
 
 // A read error of the file is an input error naming the file, the line and the
 // system's reason; so is one of the console.
+// The block kept between the stages of a run: what is given back is taken again,
+// one block is kept at most (two given, the first is freed), and threads that
+// take and give at once each hold a block of their own.
+TEST(SpareBlock, TheBlockGivenBackIsTakenAgain) {
+    const char* first = nullptr;
+    {
+        SpareBlock a = takeSpareBlock();
+        first = a.get();
+        a[SPARE_BLOCK_SIZE - 1] = 'x';  // the whole block is there
+    }
+    SpareBlock again = takeSpareBlock();
+    EXPECT_EQ(again.get(), first);
+    SpareBlock other = takeSpareBlock();
+    EXPECT_NE(other.get(), again.get());
+    const char* const last = other.get();
+    again.reset();  // kept
+    other.reset();  // kept instead, and the one kept before freed
+    EXPECT_EQ(takeSpareBlock().get(), last);
+    std::vector<std::thread> threads;
+    std::atomic<int> shared{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&shared] {
+            for (int i = 0; i < 2000; ++i) {
+                SpareBlock block = takeSpareBlock();
+                block[0] = 1;
+                block[SPARE_BLOCK_SIZE - 1] = 2;
+                if (block[0] != 1) shared = 1;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(shared.load(), 0);
+}
+
 TEST(LineSource, AReadErrorNamesTheFileAndTheReason) {
     std::ifstream file("/proc/self/mem", std::ios::binary);
     if (!file) GTEST_SKIP() << "no /proc/self/mem to read";

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -45,6 +46,34 @@ TEST(Calendar, GregorianYearsAndKnownDayNumbers) {
         EXPECT_EQ(dayNumber(k.date.year, k.date.month, k.date.day), k.number) << k.number;
         const CalendarDate back = dateOfDay(k.number);
         EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, k.date.year * 10000 + k.date.month * 100 + k.date.day);
+    }
+}
+
+// Each cell of the grid is its own: the 31 days of every month of years of every
+// kind, the days after a month's end among them, written with values of their
+// own, each read back as written; the years around them stay without data.
+TEST(DailyFlowGrid, EveryCellIsItsOwn) {
+    auto grid = std::make_unique<DailyFlowGrid>();
+    const auto value = [](int year, int month, int day) { return static_cast<float>(year * 1000 + month * 40 + day); };
+    const int years[] = {1891, 1899, 1900, 1904, 1999, 2000, 2039, 2040};
+    for (int year : years)
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 31; ++day) grid->at(year - YEAR_SLOT_OFFSET, month, day) = value(year, month, day);
+    for (int year = FIRST_GRID_YEAR; year <= LAST_GRID_YEAR; ++year) {
+        const bool written = std::find(std::begin(years), std::end(years), year) != std::end(years);
+        const DailyFlowGrid& view = *grid;
+        ASSERT_EQ(view.yearWritten(year - YEAR_SLOT_OFFSET), written) << year;
+        for (int month = 1; month <= 12; ++month) {
+            ASSERT_EQ(DailyFlowGrid::monthLength(year - YEAR_SLOT_OFFSET, month), daysInMonth(year, month));
+            for (int day = 1; day <= 31; ++day)
+                ASSERT_EQ(view.at(year - YEAR_SLOT_OFFSET, month, day), written ? value(year, month, day) : MISSING_FLOW)
+                    << year << "-" << month << "-" << day;
+            // The real dates of a month follow one another, and the months too.
+            if (written) {
+                ASSERT_EQ(view.monthDays(year - YEAR_SLOT_OFFSET, month) + daysInMonth(year, month) - 1,
+                          &grid->at(year - YEAR_SLOT_OFFSET, month, daysInMonth(year, month)));
+            }
+        }
     }
 }
 
@@ -112,9 +141,11 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
         "\t1234567\t\n", "\t12345678\n", "\t9\t" + std::string(40, 'x') + "\n", "\t9\t" + std::string(300, 'y') + "\n",
         "\t6\tA\n", "\t0.125\n",
     };
+    // The years begin before the grid's, and the days run to 31 in every month,
+    // with now and then a day that is none (00, 32 to 99).
     std::minstd_rand next(424242);
     std::string file = kHeading;
-    int day = 1, month = 1, year = 1950;
+    int day = 1, month = 1, year = 1886;
     while (file.size() < 300000) {
         const std::string date = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-" +
                                  (day < 10 ? "0" : "") + std::to_string(day);
@@ -123,10 +154,13 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
             file += "XX\t0042\t" + date.substr(0, 8) + std::to_string(day) + "\t5\n";  // a day of one digit
         } else if (shape == 1) {
             file += "XX\t00000042\t" + date + "\t2\n";  // another start
+        } else if (shape == 2) {
+            const char* const none[] = {"00", "32", "39", "99"};
+            file += "XX\t0042\t" + date.substr(0, 8) + none[next() % 4] + "\t3\n";
         } else {
             file += "XX\t0042\t" + date + kinds[next() % kinds.size()];
         }
-        if (++day > 28) {
+        if (++day > 31) {
             day = 1;
             if (++month > 12) {
                 month = 1;
@@ -450,12 +484,48 @@ TEST(MarkCompleteness, MarksEveryMonthOfTheRecordYears) {
     EXPECT_EQ(marked(marks3, 1991, 1993), "------------ ------------ ------------ ");
 }
 
+// The months marked with each year's dates looked at all at once are those that
+// a look at each of the 31 cells of every month gives: on grids of years with and
+// without data, days without data here and there, and cells of no date written.
+TEST(MarkCompleteness, TheYearsLookedAtAtOnceGiveWhatEachCellGives) {
+    std::mt19937 random(77);
+    for (int trial = 0; trial < 200; ++trial) {
+        auto grid = std::make_unique<DailyFlowGrid>();
+        const int first = 1891 + static_cast<int>(random() % 140), last = first + static_cast<int>(random() % 10);
+        for (int year = first; year <= std::min(last, LAST_GRID_YEAR); ++year) {
+            if (random() % 5 == 0) continue;  // a year without a line
+            for (int month = 1; month <= 12; ++month)
+                for (int day = 1; day <= daysInMonth(year, month); ++day) grid->at(year - YEAR_SLOT_OFFSET, month, day) = 3.0f;
+        }
+        markNonexistentDays(*grid, first, std::min(last, LAST_GRID_YEAR));
+        for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+            const int year = first + static_cast<int>(random() % 11);
+            if (!hasYearSlot(year)) continue;
+            const float values[] = {MISSING_FLOW, NOT_A_DATE, 0.0f, 7.0f};
+            grid->at(year - YEAR_SLOT_OFFSET, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 31)) =
+                values[random() % 4];
+        }
+        CompletenessMarks marks;
+        markCompleteness(*grid, first - 1, last + 1, marks);
+        const DailyFlowGrid& cells = *grid;
+        for (int year = first - 1; year <= last + 1; ++year) {
+            if (!hasYearSlot(year)) continue;
+            for (int month = 1; month <= 12; ++month) {
+                bool missing = false;
+                for (int day = 1; day <= 31; ++day) missing = missing || cells.at(year - YEAR_SLOT_OFFSET, month, day) == MISSING_FLOW;
+                ASSERT_EQ(marks.at(year - YEAR_SLOT_OFFSET, month), missing ? INCOMPLETE_MONTH : COMPLETE_MONTH)
+                    << year << "-" << month;
+            }
+        }
+    }
+}
+
 struct SeriesRun {
     EndReason end;
     std::int32_t count, expected;
 };
 
-SeriesRun build(const DailyFlowGrid& grid, int start, int end, DaySeries& series, PeriodGap* gap = nullptr) {
+SeriesRun build(DailyFlowGrid& grid, int start, int end, DaySeries& series, PeriodGap* gap = nullptr) {
     const SeriesBuild b = buildDaySeries(grid, start, end, series);
     if (gap != nullptr) *gap = b.gap;
     return {b.end, series.count, series.expectedCount};
@@ -503,8 +573,10 @@ TEST(DayDates, AreTheDatesOfTheSeries) {
 TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     auto grid = completeGrid(1951, 1953);
     auto series = std::make_unique<DaySeries>();
-    series->flow[367] = MISSING_FLOW;  // a position above the count keeps what it holds
     auto r = build(*grid, 1952, 1952, *series);
+    // The flows are the grid's cells of the period.
+    EXPECT_EQ(&series->flow[1], &grid->at(1952 - YEAR_SLOT_OFFSET, 1, 1));
+    EXPECT_EQ(&series->flow[366], &grid->at(1952 - YEAR_SLOT_OFFSET, 12, 31));
     EXPECT_EQ(r.end, EndReason::None);
     EXPECT_EQ(r.expected, 366);
     EXPECT_EQ(series->count, 366);
@@ -514,7 +586,12 @@ TEST(BuildDaySeries, CopiesTheDaysWithDataInCalendarOrder) {
     EXPECT_EQ(series->date(60).day, 29);
     EXPECT_EQ(series->date(366).month, 12);
     EXPECT_EQ(series->date(366).day, 31);
-    EXPECT_EQ(series->flow[367], MISSING_FLOW);
+    // Copied, a position above the count keeps what it holds.
+    series->copies[367] = MISSING_FLOW;
+    buildDaySeriesDayByDay(*grid, 1952, 1952, *series);
+    EXPECT_EQ(series->flow, series->copies);
+    EXPECT_EQ(series->count, 366);
+    EXPECT_EQ(series->copies[367], MISSING_FLOW);
 
     r = build(*grid, 1953, 1953, *series);
     EXPECT_EQ(series->count, 365);
@@ -565,11 +642,11 @@ TEST(BuildDaySeries, APeriodOfMoreThan44000DaysWithDataEndsTheRun) {
     EXPECT_EQ(series->count, 120 * 365 + 30);
 }
 
-// The months taken whole give what the cells taken one by one give: on grids of
-// complete and broken months, days without data, cells of no date written in years
-// beyond the marked ones, flows at or below the marks and not numbers, and periods
-// that end at the capacity of the series.
-TEST(BuildDaySeries, MonthsTakenWholeGiveWhatTheCellsGiveOneByOne) {
+// The grid's cells taken where they are give what the cells copied one by one
+// give: on grids of complete and broken months, days without data, cells of no
+// date written in years beyond the marked ones, dates marked as none, flows at or
+// below the marks and not numbers, and periods that end at the capacity of the series.
+TEST(BuildDaySeries, TheCellsTakenWhereTheyAreGiveWhatTheCellsGiveOneByOne) {
     std::uint32_t state = 424242;
     const auto next = [&] {
         state ^= state << 13;
@@ -580,6 +657,7 @@ TEST(BuildDaySeries, MonthsTakenWholeGiveWhatTheCellsGiveOneByOne) {
     auto whole = std::make_unique<DaySeries>();
     auto plain = std::make_unique<DaySeries>();
     int ends[8] = {};
+    int inPlace = 0;  // runs whose flows are the grid's cells
     for (int trial = 0; trial < 400; ++trial) {
         const bool full = trial % 4 == 0;  // long stretches of data, the capacity within reach
         const int first = 1891 + static_cast<int>(next() % (full ? 20 : 60));
@@ -594,6 +672,7 @@ TEST(BuildDaySeries, MonthsTakenWholeGiveWhatTheCellsGiveOneByOne) {
                 case 1: cell = std::numeric_limits<float>::quiet_NaN(); break;
                 case 2: cell = -5000.0f; break;
                 case 3: cell = 0.0f; break;
+                case 4: cell = next() % 4 == 0 ? NOT_A_DATE : 2.5f; break;  // now and then a date marked as none
                 default: cell = static_cast<float>(next() % 1000) / 8.0f;
             }
         }
@@ -622,7 +701,9 @@ TEST(BuildDaySeries, MonthsTakenWholeGiveWhatTheCellsGiveOneByOne) {
         }
         ASSERT_EQ(std::memcmp(whole->flow + 1, plain->flow + 1, sizeof(float) * static_cast<std::size_t>(whole->count)), 0)
             << start << "-" << end;
+        if (whole->flow != whole->copies) ++inPlace;
     }
+    EXPECT_GT(inPlace, 100);
     // Runs of each end: a whole series, a break, too many days.
     EXPECT_GT(ends[static_cast<int>(EndReason::None) % 8], 20);
     EXPECT_GT(ends[static_cast<int>(EndReason::BreakInPeriod) % 8], 20);

@@ -425,5 +425,41 @@ TEST(FixedLayoutRows, AreTheLinesOfTheirLayout) {
     EXPECT_EQ(table.str(), lines);
 }
 
+// Rows whose items repeat items of the row before, taking their texts from there,
+// are the lines of their layout: the values repeated bit for bit, or nearly (the
+// next float, a zero of the other sign), or not at all, in rows that the writer's
+// buffer hands on between them.
+TEST(FixedLayoutRows, RepeatedItemsAreTheLinesOfTheirLayout) {
+    static constexpr Layout row("(I5, 2F8.2, F7.1, 3F7.3, I6, I4)");
+    static constexpr std::array<RepeatedItem, 4> repeated = {{{1, 2}, {4, 6}, {7, 7}, {8, 8}}};
+    std::ostringstream table;
+    std::string lines;
+    FixedLayoutRows<row, repeated> rows(table);
+    Xorshift next(97531);
+    const auto f = [&] { return std::bit_cast<float>((next() & 0x807FFFFFu) | ((115 + next() % 36) << 23)); };
+    float tbc = 0, qc = 0;
+    std::int32_t year = 1990, month = 1;
+    for (int i = 0; i < 5000; ++i) {
+        const auto like = [&](float before) {
+            switch (next() % 4) {
+                case 0: return f();
+                case 1: return std::nextafter(before, 1e30f);
+                case 2: return before == 0.0f ? -before : before;
+                default: return before;
+            }
+        };
+        const float ta = like(tbc), qa = like(qc);
+        tbc = next() % 8 == 0 ? 0.0f : f();
+        const float qp = f(), qb = f();
+        qc = next() % 8 == 0 ? -0.0f : f();
+        if (next() % 3 == 0) year += static_cast<std::int32_t>(next() % 3) - 1;
+        if (next() % 2 == 0) month = static_cast<std::int32_t>(next() % 14) - 1;
+        rows.row(i, ta, tbc, qp, qa, qb, qc, year, month);
+        lines += fixedLayoutText(row, {i, ta, tbc, qp, qa, qb, qc, year, month});
+    }
+    rows.finish();
+    EXPECT_EQ(table.str(), lines);
+}
+
 }  // namespace
 }  // namespace kesp

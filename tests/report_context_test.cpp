@@ -95,7 +95,7 @@ ReproducedRun steadyRun(int missing) {
     s.series.count = s.series.expectedCount - missing;
     for (std::int32_t p = 1; p <= s.series.count; ++p) {
         s.series.flow[p] = 1.0f;
-        s.series.flag[p] = ' ';
+        s.series.flag.set(p, false);
     }
     return run;
 }

@@ -1,6 +1,11 @@
 // The pieces of kesp-report: CSV fields, XML text, axes and ticks.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "analysis/monthly_recharge.h"
 #include "text/csv.h"
 #include "figures/svg.h"
@@ -98,6 +103,31 @@ TEST(Svg, TicksAtOneTwoFiveSteps) {
     EXPECT_EQ(logTicks(0.01, 0.05), (std::vector<double>{0.01, 0.02, 0.05}));
     EXPECT_EQ(linearTicks(0.0, 41.0, 5), (std::vector<double>{0, 10, 20, 30, 40}));
     EXPECT_EQ(linearTicks(-3.0, 12.0, 5), (std::vector<double>{0, 5, 10}));
+}
+
+// The power of ten read from its decimal text: the double nearest to it.
+double powerOfTenText(int k) {
+    const std::string text = "1e" + std::to_string(k);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+TEST(Svg, TicksAreThePowersOfTenThemselvesOnEverySystem) {
+    // Not 10 times the decade below (1e-5 * 10 is 1.0000000000000002e-4), nor what a
+    // library's pow and log10 make of it a unit off.
+    for (int k = -20; k <= 20; ++k) {
+        const double power = powerOfTenText(k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(stepBelow(power), power);
+        EXPECT_EQ(stepBelow(power * 1.5), power);
+        EXPECT_EQ(stepAbove(power), power);
+        EXPECT_EQ(stepAbove(power * 6), powerOfTenText(k + 1));
+        EXPECT_EQ(logTicks(power, power * 10),
+                  (std::vector<double>{power, 2 * power, 5 * power, powerOfTenText(k + 1)}));
+    }
+    EXPECT_EQ(logTicks(1e-5, 1e-3), (std::vector<double>{1e-5, 2e-5, 5e-5, 1e-4, 2e-4, 5e-4, 1e-3}));
+    EXPECT_TRUE(logTicks(1.0, std::numeric_limits<double>::infinity()).empty());
 }
 
 }  // namespace

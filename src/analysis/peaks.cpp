@@ -8,11 +8,9 @@ namespace kesp {
 
 EndReason locateFirstRecession(const DaySeries& series, PeakTable& peaks, std::int32_t& firstAfter) {
     const std::int32_t n = series.count;
-    std::int32_t s = 1;
-    while (s <= n && series.flag[s] != '*') ++s;
+    const std::int32_t s = series.flag.find(1, n + 1, true);
     if (s > n) return EndReason::NoRecessions;
-    std::int32_t e = s + 1;
-    while (e <= n && series.flag[e] == '*') ++e;
+    const std::int32_t e = series.flag.find(s + 1, n + 1, false);
     if (e > n) return EndReason::NoEndOfFirstRecession;
     peaks.rows[1].TA = static_cast<float>(e - 1);
     peaks.rows[1].QA = series.flow[e - 1];
@@ -30,11 +28,14 @@ EndReason locatePeaks(const DaySeries& series, float recessionIndex, std::int32_
         if (p > MAX_PEAKS) return EndReason::TooManyPeaks;
         // The peak is the last day of the highest flow before the next '*' day; day N
         // is never examined.
+        const std::int32_t d = series.flag.find(r + 1, n, true);
         std::int32_t candidate = r;
-        std::int32_t d = r + 1;
-        while (d < n && series.flag[d] != '*') {
-            if (series.flow[d] >= series.flow[candidate]) candidate = d;
-            ++d;
+        float highest = series.flow[r];
+        for (std::int32_t day = r + 1; day < d; ++day) {
+            if (series.flow[day] >= highest) {
+                candidate = day;
+                highest = series.flow[day];
+            }
         }
         if (d >= n) break;  // no recession period after this stretch: no peak
 
@@ -43,8 +44,7 @@ EndReason locatePeaks(const DaySeries& series, float recessionIndex, std::int32_
         row.QP = series.flow[candidate];
         row.TBC = static_cast<float>(static_cast<double>(row.TP) + criticalTime(recessionIndex));
         row.TS = d;
-        std::int32_t next = d + 1;
-        while (next <= n && series.flag[next] == '*') ++next;
+        const std::int32_t next = series.flag.find(d + 1, n + 1, false);
         std::int64_t last = next - 1;
         if (last - candidate > recessionTimeLimit) last = static_cast<std::int64_t>(candidate) + recessionTimeLimit;
         row.TE = static_cast<std::int32_t>(std::max<std::int64_t>(row.TS, last));

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "station/single_power.h"
+
 namespace kesp {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // float, and the power is the single-precision one.
 float tenToMinus(double t, float ta, float k) {
     float exponent = static_cast<float>(-(t - static_cast<double>(ta)) / static_cast<double>(k));
-    return std::pow(RECESSION_BASE, exponent);
+    return singlePower(RECESSION_BASE, exponent);
 }
 
 // The curve before a peak, anchored at (ta, qa), at day t: qa * 10^(-(t - ta) / k).

@@ -371,11 +371,44 @@ namespace {
 
 constexpr double kSteps[] = {1.0, 2.0, 5.0};
 
+// The powers of ten of the axes from 10^-22 to 10^22, each the double nearest to
+// it: 10^k is exact up to 10^22, and 1 / 10^k is rounded once. The library's pow
+// and log10 may be a unit off in the last place (MinGW-w64's are, beside those of
+// Linux), which puts a tick beside its power of ten or takes the decade below it.
+constexpr int kLowestPower = -22, kHighestPower = 22;
+struct PowersOfTen {
+    double of[kHighestPower - kLowestPower + 1];
+};
+constexpr PowersOfTen kDecades = [] {
+    PowersOfTen powers{};
+    double power = 1.0;
+    for (int k = 0; k <= kHighestPower; ++k, power *= 10.0) {
+        powers.of[k - kLowestPower] = power;
+        powers.of[-k - kLowestPower] = 1.0 / power;
+    }
+    return powers;
+}();
+static_assert(kDecades.of[3 - kLowestPower] == 1e3 && kDecades.of[-3 - kLowestPower] == 1e-3);
+
+double powerOfTen(int k) {
+    return k >= kLowestPower && k <= kHighestPower ? kDecades.of[k - kLowestPower] : std::pow(10.0, k);
+}
+
+// The whole part of log10(value) for value > 0: the k of the greatest power of
+// ten at most `value`.
+int decadeOf(double value) {
+    if (!(value >= powerOfTen(kLowestPower) && value < powerOfTen(kHighestPower)))  // beyond, and infinity
+        return static_cast<int>(std::clamp(std::floor(std::log10(value)), -400.0, 400.0));
+    int k = kLowestPower;
+    while (powerOfTen(k + 1) <= value) ++k;
+    return k;
+}
+
 }  // namespace
 
 double stepBelow(double value) {
     if (!(value > 0.0)) return 1.0;
-    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    const double decade = powerOfTen(decadeOf(value));
     double best = decade;
     for (double s : kSteps)
         if (s * decade <= value * (1 + 1e-12)) best = s * decade;
@@ -384,17 +417,18 @@ double stepBelow(double value) {
 
 double stepAbove(double value) {
     if (!(value > 0.0)) return 1.0;
-    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    const double decade = powerOfTen(decadeOf(value));
     for (double s : kSteps)
         if (s * decade >= value * (1 - 1e-12)) return s * decade;
-    return 10.0 * decade;
+    return powerOfTen(decadeOf(value) + 1);
 }
 
 std::vector<double> logTicks(double low, double high) {
     std::vector<double> ticks;
-    if (!(low > 0.0) || !(high >= low)) return ticks;
-    for (double decade = std::pow(10.0, std::floor(std::log10(low))); decade <= high * (1 + 1e-12); decade *= 10.0)
+    if (!(low > 0.0) || !(high >= low) || !std::isfinite(high)) return ticks;
+    for (int k = decadeOf(low); powerOfTen(k) <= high * (1 + 1e-12); ++k)
         for (double s : kSteps) {
+            const double decade = powerOfTen(k);
             const double tick = s * decade;
             if (tick >= low * (1 - 1e-12) && tick <= high * (1 + 1e-12)) ticks.push_back(tick);
         }

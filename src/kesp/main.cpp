@@ -2,5 +2,9 @@
 // displacement. The dialogue runs on the console; the only arguments are --help
 // and --version.
 #include "dialogue/driver.h"
+#include "system/process.h"
 
-int main(int argc, char** argv) { return kesp::kespMain(argc, argv); }
+int main(int argc, char** argv) {
+    kesp::useUtf8Arguments(argc, argv);
+    return kesp::kespMain(argc, argv);
+}

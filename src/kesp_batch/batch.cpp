@@ -11,6 +11,7 @@
 #include "system/files.h"
 #include "text/csv.h"
 #include "text/diagnostic.h"
+#include "text/file_path.h"
 #include "text/run_failure.h"
 #include "text_reports/period_reports.h"
 
@@ -52,7 +53,7 @@ public:
     void finish() {
         flush();
         std::error_code ec;
-        std::filesystem::rename(partial_, path_, ec);
+        std::filesystem::rename(filePath(partial_), filePath(path_), ec);
         if (ec) throw OutputError(path_, ec.message());
         const int fd = fd_;
         fd_ = -1;
@@ -177,7 +178,7 @@ BatchOutcome runBatch(const BatchOptions& options, const RowCallback& finished) 
 
     std::string out = options.out.empty() ? std::string(".") : options.out;
     std::error_code ec;
-    std::filesystem::create_directories(out, ec);
+    std::filesystem::create_directories(filePath(out), ec);
     if (ec) throw OutputError(out, ec.message());
     if (!out.ends_with('/')) out += '/';
     outcome.summary = out + tableFileName(SUMMARY_TABLE_NAME, options);

@@ -136,6 +136,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    kesp::useUtf8Arguments(argc, argv);
     kesp::prepareProcess();
     kesp::BatchOptions options;
     bool tableGiven = false;

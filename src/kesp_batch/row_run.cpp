@@ -12,6 +12,7 @@
 #include "kesp_report/tables.h"
 #include "system/file_set.h"
 #include "system/replace_file.h"
+#include "text/file_path.h"
 #include "text/input_error.h"
 #include "text_reports/period_reports.h"
 #include "text_reports/result_files.h"
@@ -47,7 +48,7 @@ std::vector<const char*> rowFileNames() {
 // that kespsum.txt gets this run's line only.
 void clearFolder(const std::string& folder) {
     std::error_code ec;
-    const bool made = std::filesystem::create_directory(folder, ec);
+    const bool made = std::filesystem::create_directory(filePath(folder), ec);
     if (ec) throw OutputError(folder, ec.message());
     if (made) return;
     FileSet set(folder);

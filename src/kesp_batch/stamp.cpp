@@ -11,6 +11,7 @@
 #include "station/station_table.h"
 #include "text/csv.h"
 #include "text/diagnostic.h"
+#include "text/file_path.h"
 #include "text/input_file.h"
 #include "text_reports/period_reports.h"
 
@@ -40,7 +41,7 @@ public:
         mix(0x7c);
     }
     void file(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(filePath(path), std::ios::binary);
         if (!in) {
             field("no such file");
             return;

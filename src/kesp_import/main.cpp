@@ -17,6 +17,7 @@
 #include "system/file_set.h"
 #include "system/process.h"
 #include "text/diagnostic.h"
+#include "text/file_path.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ struct FileText {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kesp::useUtf8Arguments(argc, argv);
     kesp::prepareProcess();
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     kesp::Arguments parsed;
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
         const kesp::OutputPlace place = kesp::outputPlace(output);
         const std::vector<kesp::StationFileEdit> edits = kesp::stationFileEdits(options, place);
         const std::string input = kesp::readInputFile(options.input);
-        const std::string inputName = std::filesystem::path(options.input).filename().string();
+        const std::string inputName = kesp::nameOf(kesp::filePath(options.input).filename());
         const kesp::ImportedRecord record = kesp::importRecord(input, inputName, options.settings);
 
         // The station files are read and replaced under the directory's lock, so

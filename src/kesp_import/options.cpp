@@ -8,6 +8,7 @@
 #include "kesp_import/import_error.h"
 #include "station/station_table.h"
 #include "text/diagnostic.h"
+#include "text/file_path.h"
 #include "text/input_error.h"
 #include "text/input_file.h"
 
@@ -111,18 +112,19 @@ Arguments parseArguments(std::span<const std::string_view> arguments) {
 }
 
 std::string outputPath(const ImportOptions& options) {
-    if (fs::path(options.input).filename().empty()) throw ImportError(options.input, 0, "the input names no file");
-    std::string output = options.out ? *options.out : fs::path(options.input).filename().replace_extension(".txt").string();
-    if (fs::path(output).filename().empty()) throw ImportError(output, 0, "the output names no file");
+    if (filePath(options.input).filename().empty()) throw ImportError(options.input, 0, "the input names no file");
+    std::string output =
+        options.out ? *options.out : nameOf(filePath(options.input).filename().replace_extension(".txt"));
+    if (filePath(output).filename().empty()) throw ImportError(output, 0, "the output names no file");
     std::error_code error;
-    if (fs::equivalent(options.input, output, error))
+    if (fs::equivalent(filePath(options.input), filePath(output), error))
         throw ImportError(output, 0, "this is the input file itself: give the output another name with --out");
     return output;
 }
 
 OutputPlace outputPlace(const std::string& output) {
-    const fs::path path(output);
-    return {path.parent_path().string(), path.filename().string()};
+    const fs::path path = filePath(output);
+    return {nameOf(path.parent_path()), nameOf(path.filename())};
 }
 
 std::vector<StationFileEdit> stationFileEdits(const ImportOptions& options, const OutputPlace& output) {
@@ -138,7 +140,7 @@ std::vector<StationFileEdit> stationFileEdits(const ImportOptions& options, cons
 }
 
 std::vector<std::string> nameWarnings(const std::string& output) {
-    const std::string name = fs::path(output).filename().string();
+    const std::string name = nameOf(filePath(output).filename());
     if (name.size() > 16)
         return {"warning: kesp reads the first 16 characters of a file name typed, and " + kesp::quoted(name) + " has " +
                 wholeNumberText(name.size()) + ": give kesp a shorter name"};

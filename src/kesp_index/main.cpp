@@ -30,6 +30,7 @@
 #include "system/file_set.h"
 #include "system/process.h"
 #include "text/diagnostic.h"
+#include "text/file_path.h"
 #include "text/input_error.h"
 #include "text/input_file.h"
 
@@ -142,7 +143,7 @@ Options parseArguments(int argc, char** argv) {
         } else if (arg == "--write-index") {
             o.writeIndex = true;
         } else if (arg == "--out") {
-            o.out = fs::path(std::string(value()));
+            o.out = kesp::filePath(value());
         } else if (arg.starts_with("-") && arg != "-") {
             throw UsageError{"unknown option " + std::string(arg)};
         } else if (!fileGiven) {
@@ -196,10 +197,10 @@ struct Requirement {
 
 Requirement antecedentRequirement(const fs::path& record) {
     Requirement r;
-    const std::string name = record.filename().string();
-    const std::string stationPath = (record.parent_path() / kesp::STATION_FILE_NAME).string();
+    const std::string name = kesp::nameOf(record.filename());
+    const std::string stationPath = kesp::nameOf(record.parent_path() / kesp::STATION_FILE_NAME);
     std::error_code ec;
-    if (!fs::exists(stationPath, ec)) {
+    if (!fs::exists(kesp::filePath(stationPath), ec)) {
         r.note = "no station.txt beside " + name + ", so no requirement from the drainage area";
         return r;
     }
@@ -237,9 +238,9 @@ std::string readWholeFile(const std::string& path) {
 int run(const Options& o) {
     if (o.out) {
         std::error_code ec;
-        if (!fs::is_directory(*o.out, ec)) refuse("--out " + o.out->string() + ": not a directory");
+        if (!fs::is_directory(*o.out, ec)) refuse("--out " + kesp::nameOf(*o.out) + ": not a directory");
     }
-    const fs::path recordPath(o.file);
+    const fs::path recordPath = kesp::filePath(o.file);
     const ReadRecord read = readRecord(o.file);
     const std::int32_t first = o.first.value_or(read.years.first), last = o.last.value_or(read.years.last);
     if (first > last)
@@ -260,7 +261,7 @@ int run(const Options& o) {
 
     // The output directory's lock, the one kesp and kesp-report take, from before
     // index.txt is read until every file is in place.
-    kesp::FileSet set(o.out ? o.out->string() : std::string(), kesp::processHooks());
+    kesp::FileSet set(o.out ? kesp::nameOf(*o.out) : std::string(), kesp::processHooks());
     set.lock([] {
         std::cerr << kProgram << ": waiting for another run in this directory to finish writing its files" << std::endl;
     });
@@ -276,9 +277,9 @@ int run(const Options& o) {
         if (!field) refuse(indexPath + ": K " + kesp::fixedText(study.estimate->k, 1) + " does not fit its 8 columns");
         std::error_code ec;
         std::optional<std::string> existing;
-        if (fs::exists(indexPath, ec)) existing = readWholeFile(indexPath);
+        if (fs::exists(kesp::filePath(indexPath), ec)) existing = readWholeFile(indexPath);
         try {
-            files.push_back({kesp::INDEX_FILE_NAME, kesp::withTableEntry(existing, recordPath.filename().string(), *field,
+            files.push_back({kesp::INDEX_FILE_NAME, kesp::withTableEntry(existing, kesp::nameOf(recordPath.filename()), *field,
                                                                          kesp::INDEX_TABLE_HEADING)});
         } catch (const kesp::TableEditError& e) {
             refuse(indexPath + ": " + e.message());
@@ -302,6 +303,7 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kesp::useUtf8Arguments(argc, argv);
     kesp::prepareProcess();
     Options options;
     try {

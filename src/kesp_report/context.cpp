@@ -6,6 +6,7 @@
 
 #include "analysis/recharge.h"
 #include "text/diagnostic.h"
+#include "text/file_path.h"
 #include "text_reports/period_reports.h"
 
 namespace kesp {
@@ -160,7 +161,7 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
 RunContext readContext(const ReproducedRun& run, const std::filesystem::path& directory, double bfiMax) {
     const DaySeries& series = run.state->series;
     const std::string record(trimmedBlanks(run.settings().streamflowFileName));
-    return buildContext(run, readRecordNotes(directory / record, series.firstDay, series.count), bfiMax);
+    return buildContext(run, readRecordNotes(directory / filePath(record), series.firstDay, series.count), bfiMax);
 }
 
 }  // namespace kesp

@@ -18,6 +18,7 @@
 #include "kesp_report/html.h"
 #include "kesp_report/reproduce.h"
 #include "kesp_report/tables.h"
+#include "text/file_path.h"
 #include "text/numbers.h"
 
 namespace {
@@ -79,6 +80,7 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kesp::useUtf8Arguments(argc, argv);
     kesp::prepareProcess();
     std::filesystem::path dir = ".";
     bool dirGiven = false;
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
         } else if (arg.starts_with("-") && arg != "-") {
             return usage("unknown option " + std::string(arg));
         } else if (!dirGiven) {
-            dir = std::string(arg);
+            dir = kesp::filePath(arg);
             dirGiven = true;
         } else {
             return usage("one directory at most");
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
     try {
         // The directory's lock, the one kesp takes, from before the run's files are read
         // until every output is in place: no run of kesp, nor of kesp-report, comes between.
-        kesp::FileSet set(dirGiven ? dir.string() : std::string(), kesp::processHooks());
+        kesp::FileSet set(dirGiven ? kesp::nameOf(dir) : std::string(), kesp::processHooks());
         set.lock([] {
             std::cerr << kProgram << ": waiting for another run in this directory to finish writing its files"
                       << std::endl;

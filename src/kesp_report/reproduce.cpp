@@ -12,6 +12,7 @@
 
 #include "station/station_table.h"
 #include "text/diagnostic.h"
+#include "text/file_path.h"
 #include "text/render.h"
 #include "text_reports/peak_report.h"
 
@@ -192,12 +193,12 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     }
     const std::string recordName(trimmedBlanks(heading.streamflowFileName));
     mustExist(dir / STATION_FILE_NAME, STATION_FILE_NAME);
-    mustExist(dir / recordName, recordName, " (kesppek.txt names it)");
+    mustExist(dir / filePath(recordName), recordName, " (kesppek.txt names it)");
     if (!hasYearSlot(heading.startYear) || !hasYearSlot(heading.endYear) || heading.endYear < heading.startYear)
         refuse(std::string(PEAK_FILE_NAME) + ", line 8: a period that gives no peak file");
 
     RunInputs inputs;
-    inputs.directory = dir == "." ? std::string() : dir.string();
+    inputs.directory = dir == "." ? std::string() : nameOf(dir);
     inputs.streamflowFileName = heading.streamflowFileName;
     inputs.startYear = heading.startYear;
     inputs.endYear = heading.endYear;

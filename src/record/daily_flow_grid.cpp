@@ -1,10 +1,12 @@
 #include "record/daily_flow_grid.h"
 
+#include <algorithm>
+
 namespace kesp {
 
 void DailyFlowGrid::fillYear(int slot) {
-    for (auto& month : cells_[slot])
-        for (float& cell : month) cell = MISSING_FLOW;
+    std::fill(&days_[kMonthStart[slot][1]], &days_[kMonthStart[slot][13]], MISSING_FLOW);
+    std::fill(std::begin(apart_[slot]), std::end(apart_[slot]), MISSING_FLOW);
     filled_[slot] = true;
 }
 

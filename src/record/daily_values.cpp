@@ -20,23 +20,54 @@ bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") =
 class Storing {
 public:
     Storing(DailyFlowGrid& grid, RecordYears& years) : grid_(grid), years_(years) {}
-    // The 32 cells of a month, day 1 at [1]; null for a year or month outside the grid.
-    float* month(std::int32_t year, std::int32_t month) {
-        if (!hasYearSlot(year) || month < 1 || month > 12) return nullptr;
-        return &grid_.at(year - YEAR_SLOT_OFFSET, month, 0);
+    // The cells of a month: its real dates, day 1 first, and the grid's cells for
+    // the days after its end; no cells for a year or month outside the grid.
+    struct Month {
+        float* days = nullptr;
+        int length = 0;
+        int slot = 0;
+        int month = 0;
+    };
+    Month month(std::int32_t year, std::int32_t month) {
+        if (!hasYearSlot(year) || month < 1 || month > 12) return {};
+        const int slot = year - YEAR_SLOT_OFFSET;
+        return {&grid_.at(slot, month, 1), DailyFlowGrid::monthLength(slot, month), slot, month};
     }
-    void day(float* cells, std::int32_t year, std::int32_t day, float flow) {
-        if (cells == nullptr || day < 1 || day > 31) {
+    void day(const Month& cells, std::int32_t year, std::int32_t day, float flow) {
+        if (cells.days == nullptr || day < 1 || day > 31) {
             ++skipped;
             return;
         }
         if (stored == 0) years_.first = year;
-        cells[day] = flow;
+        if (day <= cells.length) {
+            cells.days[day - 1] = flow;
+        } else {
+            grid_.at(cells.slot, cells.month, day) = flow;
+        }
         years_.last = year;
         ++stored;
     }
     void line(std::int32_t year, std::int32_t month, std::int32_t day, float flow) {
         this->day(this->month(year, month), year, day, flow);
+    }
+    // A day of the month of lines read many at a time, which day() then counts
+    // together: false for a day that has no cell.
+    bool dayOfMonth(const Month& cells, std::int32_t day, float flow) {
+        if (static_cast<std::uint32_t>(day - 1) >= 31) return false;
+        if (day <= cells.length) {
+            cells.days[day - 1] = flow;
+        } else {
+            grid_.at(cells.slot, cells.month, day) = flow;
+        }
+        return true;
+    }
+    // The count of `lines` lines of one year, `withoutCell` of them without a cell.
+    void countDays(std::int32_t year, std::int64_t lines, std::int64_t withoutCell) {
+        skipped += withoutCell;
+        if (lines == withoutCell) return;
+        if (stored == 0) years_.first = year;
+        years_.last = year;
+        stored += lines - withoutCell;
     }
     std::int64_t stored = 0;
     std::int64_t skipped = 0;
@@ -72,11 +103,16 @@ RecordReading readDailyValues(LineSource& source, DailyFlowGrid& grid) {
         // the file's block holds them, all in the month of that start.
         if (quick.keepsStart()) {
             std::int64_t taken = 0;
-            float* const cells = store.month(quick.keptYear(), quick.keptMonth());
+            std::int64_t withoutCell = 0;
+            const Storing::Month cells = store.month(quick.keptYear(), quick.keptMonth());
             const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
-                store.day(cells, v.year, v.day, v.flowGiven ? v.flow : MISSING_FLOW);
+                if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, v.flowGiven ? v.flow : MISSING_FLOW))
+                    ++withoutCell;
             });
-            if (taken > 0) source.takeHeldLines(characters, taken);
+            if (taken > 0) {
+                source.takeHeldLines(characters, taken);
+                store.countDays(quick.keptYear(), taken, withoutCell);
+            }
         }
         if (!source.nextLine(line, DATA_LINE_LENGTH)) break;
         // The line cut after its 180th character; a shorter one counts as padded with

@@ -13,111 +13,149 @@ bool periodInGrid(std::int32_t startYear, std::int32_t endYear) {
 
 namespace {
 
-// The series of the period, cell by cell, or with most months taken whole
-// (`wholeMonths`), which gives the same.
-SeriesBuild buildSeries(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series,
-                        bool wholeMonths) {
-    SeriesBuild build;
-    series.expectedCount = 0;
-    for (std::int32_t year = startYear; year <= endYear; ++year) series.expectedCount += daysInYear(year);
+std::int32_t expectedDays(std::int32_t startYear, std::int32_t endYear) {
+    std::int32_t count = 0;
+    for (std::int32_t year = startYear; year <= endYear; ++year) count += daysInYear(year);
+    return count;
+}
 
+// Whether each of `count` cells holds a flow: neither MISSING_FLOW nor NOT_A_DATE.
+// Without a branch on each, which the compiler makes vector compares; out of line,
+// as inlined into the run's long dialogue function they are not.
+[[gnu::noinline]] bool allHoldFlows(const float* cells, int count) {
+    int marks = 0;
+    for (int i = 0; i < count; ++i) marks |= (cells[i] == MISSING_FLOW ? 1 : 0) | (cells[i] == NOT_A_DATE ? 1 : 0);
+    return marks == 0;
+}
+
+// Whether one of `count` flows is zero (a negative zero too): without a branch on
+// each, which the compiler makes vector compares; out of line, as above.
+[[gnu::noinline]] bool anyZero(const float* flows, std::int32_t count) {
+    int zeros = 0;
+    for (std::int32_t i = 0; i < count; ++i) zeros |= flows[i] == 0.0f ? 1 : 0;
+    return zeros != 0;
+}
+
+// Every zero of `count` flows made `flow`: each flow written again, without a
+// branch, which the compiler makes vector selects; out of line, as above.
+[[gnu::noinline]] void replaceZerosIn(float* flows, std::int32_t count, float flow) {
+    for (std::int32_t i = 0; i < count; ++i) flows[i] = flows[i] == 0.0f ? flow : flows[i];
+}
+
+// Whether every day of a year's months after its end (31 April, 30 February, ...)
+// is marked as no date.
+bool daysApartMarked(const DailyFlowGrid& grid, int slot) {
+    for (int month = 1; month <= 12; ++month)
+        for (int day = DailyFlowGrid::monthLength(slot, month) + 1; day <= 31; ++day)
+            if (grid.at(slot, month, day) != NOT_A_DATE) return false;
+    return true;
+}
+
+}  // namespace
+
+SeriesBuild buildDaySeriesDayByDay(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
+                                   DaySeries& series) {
+    SeriesBuild build;
+    series.expectedCount = expectedDays(startYear, endYear);
+    series.flow = series.copies;
     std::int32_t position = 0;
     int stretches = 0;
     bool inData = false;
     std::int32_t dayAfterData = 0;  // the first day without data after the last day with data
-    // A cell equals the mark exactly when its bits are the mark's (it is no zero).
-    constexpr std::uint32_t kNoDateBits = std::bit_cast<std::uint32_t>(NOT_A_DATE);
-    static_assert(NOT_A_DATE < MISSING_FLOW && MISSING_FLOW < 0.0f);
-    // One cell of the grid, day by day: false when the run ends there.
-    const auto take = [&](std::int32_t year, int month, int day, float value) {
-        if (value == NOT_A_DATE) return true;
-        if (value == MISSING_FLOW) {
-            if (inData) dayAfterData = dayNumber(year, month, day);
-            inData = false;
-            return true;
-        }
-        if (!inData && ++stretches > 1) {
-            series.count = position;
-            build.end = EndReason::BreakInPeriod;
-            build.gap = {dayAfterData, dayNumber(year, month, day)};
-            return false;
-        }
-        inData = true;
-        if (position == DAY_SERIES_CAPACITY) {
-            series.count = position;
-            build.end = EndReason::TooManyDays;
-            return false;
-        }
-        if (++position == 1) series.firstDay = dayNumber(year, month, day);
-        series.flow[position] = value;
-        return true;
-    };
     for (std::int32_t slot = startYear - YEAR_SLOT_OFFSET; slot <= endYear - YEAR_SLOT_OFFSET; ++slot) {
         if (slot < 1 || slot > YEAR_SLOTS) continue;  // periodInGrid refuses such periods before this
         const std::int32_t year = slot + YEAR_SLOT_OFFSET;
-        for (int month = 1; month <= 12; ++month) {
-            const float* cells = grid.monthCells(slot, month);
-            if (cells == nullptr) {
-                // A year never written: every cell without data.
-                if (inData) dayAfterData = dayNumber(year, month, 1);
-                inData = false;
-                continue;
-            }
-            // Most months: data on each day up to the cells that are no date, taken at
-            // once. Any other month goes cell by cell, which writes the same positions
-            // again: a month with a cell at or below the marks, say.
-            int days = 31;
-            while (days > 0 && std::bit_cast<std::uint32_t>(cells[days]) == kNoDateBits) --days;
-            if (wholeMonths && inData && position + days <= DAY_SERIES_CAPACITY) {
-                float lowest = 0.0f;
-                float* to = &series.flow[position];
-                for (int day = 1; day <= days; ++day) {
-                    lowest = std::min(lowest, cells[day]);
-                    to[day] = cells[day];
-                }
-                if (lowest > MISSING_FLOW) {
-                    position += days;
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 31; ++day) {
+                const float value = grid.at(slot, month, day);
+                if (value == NOT_A_DATE) continue;
+                if (value == MISSING_FLOW) {
+                    if (inData) dayAfterData = dayNumber(year, month, day);
+                    inData = false;
                     continue;
                 }
+                if (!inData && ++stretches > 1) {
+                    series.count = position;
+                    build.end = EndReason::BreakInPeriod;
+                    build.gap = {dayAfterData, dayNumber(year, month, day)};
+                    return build;
+                }
+                inData = true;
+                if (position == DAY_SERIES_CAPACITY) {
+                    series.count = position;
+                    build.end = EndReason::TooManyDays;
+                    return build;
+                }
+                if (++position == 1) series.firstDay = dayNumber(year, month, day);
+                series.flow[position] = value;
             }
-            for (int day = 1; day <= 31; ++day)
-                if (!take(year, month, day, cells[day])) return build;
-        }
     }
     series.count = position;
     return build;
 }
 
-}  // namespace
-
-SeriesBuild buildDaySeries(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series) {
-    return buildSeries(grid, startYear, endYear, series, true);
-}
-
-SeriesBuild buildDaySeriesDayByDay(const DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear,
-                                   DaySeries& series) {
-    return buildSeries(grid, startYear, endYear, series, false);
-}
-
-bool holdsZeroFlows(const DaySeries& series) {
-    // Sixteen days at a time without a branch, which the compiler makes vector
-    // compares, then the days left.
-    const float* flow = series.flow + 1;
-    const std::int32_t count = series.count;
-    std::int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        int zeros = 0;
-        for (int k = 0; k < 16; ++k) zeros |= flow[i + k] == 0.0f ? 1 : 0;
-        if (zeros != 0) return true;
+SeriesBuild buildDaySeries(DailyFlowGrid& grid, std::int32_t startYear, std::int32_t endYear, DaySeries& series) {
+    // The days of the period in calendar order, a year at a time: each day of data
+    // lies right after the one before in the grid, and the series takes them there.
+    // A year with a day that is no date unmarked, or a date marked as none, goes
+    // the day-by-day way, which reads such cells as the run always has.
+    SeriesBuild build;
+    series.expectedCount = expectedDays(startYear, endYear);
+    std::int32_t position = 0;
+    int stretches = 0;
+    bool inData = false;
+    std::int32_t dayAfterData = 0;  // the first day without data after the last day with data
+    float* first = nullptr;         // the cell of position 1
+    const auto finish = [&](EndReason end, std::int32_t count) {
+        series.count = count;
+        series.flow = first != nullptr ? first - 1 : series.copies;
+        build.end = end;
+        return build;
+    };
+    for (std::int32_t slot = startYear - YEAR_SLOT_OFFSET; slot <= endYear - YEAR_SLOT_OFFSET; ++slot) {
+        if (slot < 1 || slot > YEAR_SLOTS) continue;  // periodInGrid refuses such periods before this
+        const std::int32_t year = slot + YEAR_SLOT_OFFSET;
+        const std::int32_t january1 = dayNumber(year, 1, 1);
+        if (!grid.yearWritten(slot)) {
+            // A year never written: every day without data.
+            if (inData) dayAfterData = january1;
+            inData = false;
+            continue;
+        }
+        if (!daysApartMarked(grid, slot)) return buildDaySeriesDayByDay(grid, startYear, endYear, series);
+        float* const days = grid.monthDays(slot, 1);
+        const int length = daysInYear(year);
+        if (inData && allHoldFlows(days, length)) {
+            // The usual year: data on each of its days, after data.
+            if (position + length > DAY_SERIES_CAPACITY) return finish(EndReason::TooManyDays, DAY_SERIES_CAPACITY);
+            position += length;
+            continue;
+        }
+        for (int i = 0; i < length; ++i) {
+            const float value = days[i];
+            if (value == NOT_A_DATE) return buildDaySeriesDayByDay(grid, startYear, endYear, series);
+            if (value == MISSING_FLOW) {
+                if (inData) dayAfterData = january1 + i;
+                inData = false;
+                continue;
+            }
+            if (!inData && ++stretches > 1) {
+                build.gap = {dayAfterData, january1 + i};
+                return finish(EndReason::BreakInPeriod, position);
+            }
+            inData = true;
+            if (position == DAY_SERIES_CAPACITY) return finish(EndReason::TooManyDays, position);
+            if (++position == 1) {
+                series.firstDay = january1 + i;
+                first = &days[i];
+            }
+        }
     }
-    for (; i < count; ++i)
-        if (flow[i] == 0.0f) return true;
-    return false;
+    return finish(EndReason::None, position);
 }
 
-void replaceZeros(DaySeries& series, float flow) {
-    for (std::int32_t i = 1; i <= series.count; ++i)
-        if (series.flow[i] == 0.0f) series.flow[i] = flow;
-}
+bool holdsZeroFlows(const DaySeries& series) { return anyZero(series.flow + 1, series.count); }
+
+void replaceZeros(DaySeries& series, float flow) { replaceZerosIn(series.flow + 1, series.count, flow); }
 
 }  // namespace kesp

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "station/single_power.h"
 #include "text/numbers.h"
 
 namespace kesp {
@@ -11,7 +12,7 @@ std::optional<std::int32_t> defaultAntecedentRequirement(float drainageArea) {
     // infinite recharge into every report.
     if (!(drainageArea > 0.0f)) return std::nullopt;
     for (int n = 1; n <= LARGEST_DEFAULT_REQUIREMENT; ++n) {
-        const float p = std::pow(drainageArea, AREA_EXPONENT);
+        const float p = singlePower(drainageArea, AREA_EXPONENT);
         if (static_cast<float>(n) > p) return n;
     }
     return std::nullopt;

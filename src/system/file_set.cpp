@@ -5,12 +5,14 @@
 #include <chrono>
 #include <thread>
 
+#include "system/hidden_names.h"
 #include "text/run_failure.h"
 
 namespace kesp {
 
 FileSet::FileSet(std::string dir, FileHooks& hooks)
-    : dir_(dir.empty() || dir.ends_with('/') ? std::move(dir) : dir + '/'), hooks_(hooks) {}
+    : dir_(dir.empty() || sys::PATH_SEPARATORS.find(dir.back()) != std::string_view::npos ? std::move(dir) : dir + '/'),
+      hooks_(hooks) {}
 
 FileSet::~FileSet() {
     discard();
@@ -125,6 +127,11 @@ void FileSet::finish(std::size_t file) {
 }
 
 void FileSet::commit() {
+    // A file that another program holds open is found before any is renamed (on
+    // Windows it cannot be renamed over), so that the set then leaves every file as it was.
+    for (std::size_t file = 0; file < entries_.size(); ++file)
+        if (!entries_[file].inPlace)
+            if (const int error = sys::checkReplaceable(entries_[file].destination); error != 0) fail(file, error);
     for (std::size_t file = 0; file < entries_.size(); ++file) {
         Entry& e = entries_[file];
         if (e.inPlace) continue;

@@ -71,7 +71,7 @@ private:
     };
     void discard();
 
-    std::string dir_;  // "" or ending in a slash
+    std::string dir_;  // "" or ending in a slash (or on Windows a backslash)
     FileHooks& hooks_;
     std::vector<Entry> entries_;
     std::vector<std::pair<std::string, sys::Destination>> destinations_;  // by name, until the commit

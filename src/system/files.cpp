@@ -8,10 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+
+#include "system/hidden_names.h"
 
 namespace kesp::sys {
 
@@ -61,16 +62,8 @@ unsigned defaultMode() {
     return mode;
 }
 
-constexpr std::string_view kHiddenMark = ".tmp-";
-constexpr std::size_t kEarlierUnique = 6;  // the XXXXXX of mkstemp, as earlier versions named them
-
 // The hidden files this process makes are numbered, so that their names differ.
 std::atomic<unsigned long> hiddenMade{0};
-
-std::string decimal(unsigned long value) {
-    char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
 
 }  // namespace
 
@@ -130,11 +123,6 @@ int openDirectory(const std::string& dir, int& fd) {
     return fd < 0 ? errno : 0;
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 int readWhole(const std::string& path, std::string& content) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -163,15 +151,17 @@ int lockFile(int fd, bool wait) {
 Destination destinationOf(const std::string& name) {
     Destination d{name, true, defaultMode()};
     struct stat status {};
-    if (::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    bool known = ::lstat(name.c_str(), &status) == 0;  // of the file itself, unless it is a link
+    if (known && S_ISLNK(status.st_mode)) {
         char resolved[PATH_MAX];
         if (::realpath(name.c_str(), resolved) == nullptr) {
             d.replaceable = false;  // a link to nothing: written through
             return d;
         }
         d.path = resolved;
+        known = ::stat(d.path.c_str(), &status) == 0;
     }
-    if (::stat(d.path.c_str(), &status) == 0) {
+    if (known) {
         if (!S_ISREG(status.st_mode)) d.replaceable = false;  // a device or a pipe: written as it is
         d.mode = status.st_mode & 07777;
     }
@@ -179,9 +169,7 @@ Destination destinationOf(const std::string& name) {
 }
 
 int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& file) {
-    const std::size_t nameStart = destination.rfind('/') + 1;  // 0 without a slash
-    const std::string stem = destination.substr(0, nameStart) + '.' + destination.substr(nameStart) +
-                             std::string(kHiddenMark) + decimal(static_cast<unsigned long>(::getpid())) + '-';
+    const std::string stem = hiddenStemOf(destination, static_cast<unsigned long>(::getpid()));
     for (int tries = 0;; ++tries) {
         const std::string path = stem + decimal(hiddenMade.fetch_add(1));
         // Known to the handler first: a signal before the file exists finds nothing to remove.
@@ -207,6 +195,8 @@ int closeHiddenFile(HiddenFile& file) {
     return closeFile(fd);
 }
 
+int checkReplaceable(const std::string&) { return 0; }  // a rename replaces a file that is open
+
 int renameHiddenFile(HiddenFile& file, const std::string& destination) {
     if (::rename(file.path.c_str(), destination.c_str()) != 0) return errno;
     forgetHidden(file.slot);
@@ -223,20 +213,6 @@ void removeHiddenFile(HiddenFile& file) {
 }
 
 bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
-
-bool isStaleHiddenFileOf(std::string_view entry, std::string_view file) {
-    const std::size_t start = 1 + file.size() + kHiddenMark.size();
-    if (entry.size() <= start || entry[0] != '.' || entry.substr(1, file.size()) != file ||
-        entry.substr(1 + file.size(), kHiddenMark.size()) != kHiddenMark)
-        return false;
-    const std::string_view rest = entry.substr(start);
-    const std::size_t dash = rest.find('-');
-    if (dash == std::string_view::npos) return rest.size() == kEarlierUnique;  // no process named: stale
-    long pid = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    if (error != std::errc() || end != rest.data() + dash) return false;
-    return !processRuns(pid);
-}
 
 std::vector<std::string> entriesOf(const std::string& dir) {
     std::vector<std::string> names;

@@ -1,6 +1,8 @@
 // The calls to the operating system that the program's files need, in one place:
 // descriptors, the write loop, links, hidden files, renames and the advisory lock.
-// Each gives 0 or the errno value of its failure; none throws or prints.
+// Each gives 0 or the errno value of its failure; none throws or prints. files.cpp
+// is the POSIX implementation, files_windows.cpp the Windows one (descriptors are
+// the C runtime's there, each on a handle of the system; names are UTF-8).
 #pragma once
 
 #include <cstdint>
@@ -32,11 +34,15 @@ int byteAt(const std::string& path, std::int64_t offset, char& byte);
 
 // An exclusive advisory lock on the open file or directory: taken at once, or
 // EWOULDBLOCK when another process holds it and `wait` is false. A file system
-// without locks counts as locked.
+// without locks counts as locked. (On Windows a lock on one byte far past the
+// file's end, so that the file's own bytes stay free to read and write.)
 int lockFile(int fd, bool wait);
-// The directory `dir` ("" the working one) opened to be locked.
+// The directory `dir` ("" the working one) opened to be locked. Windows cannot
+// lock a directory: there it is the directory's lock file ".kesp-lock", made when
+// missing, which closeFile removes again when no other process has it open.
 int openDirectory(const std::string& dir, int& fd);
-// The directory part of a path: "" for a name without one, else up to its last slash.
+// The directory part of a path: "" for a name without one, else up to its last
+// slash (or backslash, on Windows).
 std::string directoryOf(const std::string& path);
 
 // The whole content of the file `path`.
@@ -67,6 +73,10 @@ struct HiddenFile {
 int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& file);
 // Closes its descriptor if open.
 int closeHiddenFile(HiddenFile& file);
+// Whether `destination` can be renamed over now: 0, or EBUSY while another
+// program holds it open, which on Windows keeps a rename from replacing it (and
+// then reasonOf says so). Asked of every file of a set before the first rename.
+int checkReplaceable(const std::string& destination);
 // Renames it over `destination`; from then on it is no longer hidden.
 int renameHiddenFile(HiddenFile& file, const std::string& destination);
 // Closes and removes it.
@@ -84,7 +94,8 @@ int removeFile(const std::string& path);
 
 // Has SIGINT, SIGTERM and SIGHUP remove the hidden files of a write phase, then end
 // the program with that signal's usual status. A signal ignored by whoever started
-// the program stays ignored.
+// the program stays ignored. On Windows: Ctrl-C, Ctrl-Break and the closing of the
+// console, and the status is that of Ctrl-C (STATUS_CONTROL_C_EXIT, 0xC000013A).
 void removeHiddenFilesOnSignals();
 
 }  // namespace kesp::sys

@@ -25,8 +25,14 @@ void prepareProcess() {
     // pages a freed block touched serve the blocks after it.
     ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // The heap grows by 4 MiB at a time, which a run's memory fits: one call to the
+    // system for it rather than one for each large block (the pages are touched
+    // only as they are used).
+    ::mallopt(M_TOP_PAD, 4 << 20);
 }
 
 bool isTerminal(int fd) { return ::isatty(fd) == 1; }
+
+void useUtf8Arguments(int&, char**&) {}
 
 }  // namespace kesp

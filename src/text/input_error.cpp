@@ -6,6 +6,12 @@ namespace kesp {
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kNamesCase = "";  // Windows finds a file whatever the case of its name
+#else
+constexpr const char* kNamesCase = "; file names are case-sensitive";
+#endif
+
 std::string describe(InputError::Kind kind, const std::string& detail) {
     std::string text;
     switch (kind) {
@@ -17,8 +23,8 @@ std::string describe(InputError::Kind kind, const std::string& detail) {
             text = "a line longer than " + std::to_string(LineSource::LONGEST_LINE) + " characters";
             break;
         case InputError::Kind::Missing:
-            text = "the file does not exist (an empty file of that name is left in the working directory; file "
-                   "names are case-sensitive)";
+            text = std::string("the file does not exist (an empty file of that name is left in the working directory") +
+                   kNamesCase + ")";
             break;
         case InputError::Kind::NotThere: text = "the file does not exist"; break;
         case InputError::Kind::CannotOpen: text = "the file cannot be opened"; break;

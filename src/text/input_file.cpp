@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "text/file_path.h"
 #include "text/reading.h"
 
 namespace kesp {
@@ -15,16 +16,17 @@ std::ifstream openInputFile(const std::string& path, MissingInput missing) {
     };
     // No file can have such a name, and the system would take it as the name before the NUL.
     if (path.find('\0') != std::string::npos) cannotOpen("a file name cannot hold a NUL character");
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);  // one look for both
+    const std::filesystem::path name = filePath(path);
+    const std::filesystem::file_status status = std::filesystem::status(name, ec);  // one look for both
     if (std::filesystem::is_directory(status)) cannotOpen("it is a directory");
     if (!std::filesystem::exists(status)) {
         if (missing == MissingInput::LeaveAlone) throw InputError(InputError::Kind::NotThere, path, 0, "");
         // Created empty, as the program has always done; the run then ends saying so.
-        std::ofstream create(path, std::ios::app | std::ios::binary);
+        std::ofstream create(name, std::ios::app | std::ios::binary);
         if (!create) cannotOpen(std::strerror(errno));
         throw InputError(InputError::Kind::Missing, path, 0, "");
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(name, std::ios::binary);
     if (!file) cannotOpen(std::strerror(errno));
     return file;
 }

@@ -40,8 +40,9 @@ void LineSource::readFailed(const std::exception& e) const {
 // after it; false when the file has nothing more.
 bool LineSource::refill() {
     constexpr std::size_t kCapacity = 2 * kBlock;
+    static_assert(kCapacity <= SPARE_BLOCK_SIZE);
     if (fileEnded_) return false;
-    if (!block_) block_.reset(new char[kCapacity]);
+    if (!block_) block_ = takeSpareBlock();
     const std::size_t kept = filled_ - offset_;
     if (kept > 0 && offset_ > 0) std::memmove(block_.get(), block_.get() + offset_, kept);
     offset_ = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/spare_block.h"
+
 namespace kesp {
 
 // The line without the CR of a CR LF line end.
@@ -88,7 +90,7 @@ private:
     Mode mode_;
     std::istream* in_ = nullptr;
     std::string buffer_;             // what is kept of a line of a stream, or of a line longer than a block
-    std::unique_ptr<char[]> block_;  // the part of a file read but not yet taken
+    SpareBlock block_;               // the part of a file read but not yet taken
     std::size_t filled_ = 0;         // characters of the file in block_
     std::size_t offset_ = 0;         // where its next line begins in block_
     bool fileEnded_ = false;

@@ -138,21 +138,24 @@ inline const char* scanPlainDecimalInBlock(const char* p, float& value) {
         const LeadingDigits whole = leadingDigits(word);
         // Eight digits or more: refused, as are nine characters.
         if (whole.count == 8) return nullptr;
-        std::uint32_t digits = whole.count == 0 ? 0 : digitsValue(whole.values, whole.count);
         const char* stop = p + whole.count;
         if (*stop != '.') {
             if (whole.count == 0) return nullptr;
-            value = static_cast<float>(digits);
+            value = static_cast<float>(digitsValue(whole.values, whole.count));
             return stop;
         }
-        std::memcpy(&word, stop + 1, 8);
-        const LeadingDigits decimals = leadingDigits(word);
-        const int count = whole.count + decimals.count;
-        if (count == 0 || count + 1 > 8) return nullptr;
-        if (decimals.count > 0)
-            digits = digits * static_cast<std::uint32_t>(POWERS_OF_TEN[decimals.count]) + digitsValue(decimals.values, decimals.count);
-        value = static_cast<float>(digits) / static_cast<float>(POWERS_OF_TEN[decimals.count]);
-        return stop + 1 + decimals.count;
+        // The point taken out of the word, the decimals moved down next to the whole
+        // digits: one run of digits, read at once. The word's last byte is then none;
+        // a run of 7 that fills the rest goes on beyond it where p[8] is a digit.
+        const int whole8 = 8 * whole.count;
+        const std::uint64_t front = whole.count == 0 ? 0 : ~std::uint64_t{0} >> (64 - whole8);
+        const LeadingDigits run = leadingDigits((word & front) | ((word >> 8) & ~front));
+        const int count = run.count;
+        if (count == 0 || (count == 7 && static_cast<unsigned>(static_cast<unsigned char>(p[8]) - '0') <= 9))
+            return nullptr;
+        const int decimals = count - whole.count;
+        value = static_cast<float>(digitsValue(run.values, count)) / static_cast<float>(POWERS_OF_TEN[decimals]);
+        return stop + 1 + decimals;
     }
 }
 

@@ -2,6 +2,8 @@
 // fixed-layout lines (table rows, the summary line). Every line ends in CR LF.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -79,11 +81,20 @@ void putFieldText(char* at, const std::string& text);
     }
 }
 
+// An item of a table row that often holds, bit for bit, what an item of the same
+// field kind and size held in the row before (items numbered from 0): its text is
+// then taken from there instead of being made again.
+struct RepeatedItem {
+    std::size_t item;
+    std::size_t itemBefore;
+};
+inline constexpr std::array<RepeatedItem, 0> NO_REPEATED_ITEMS{};
+
 // The lines of a table of a layout known when the program is compiled, written to a
 // stream: a row's fields are written by code made for the layout, the widths and
 // decimals folded in, and the rows are gathered in the writer's buffer and handed
 // on a block at a time. Rows of other item counts take the general way.
-template <const Layout& L>
+template <const Layout& L, const auto& Repeated = NO_REPEATED_ITEMS>
 class FixedLayoutRows {
 public:
     explicit FixedLayoutRows(std::ostream& out) : writer_(out) {}
@@ -98,6 +109,8 @@ public:
     // The same row from its values, each a std::int32_t for an integer field and a
     // float for a real one (a layout of integers, reals, blanks and literals):
     // written in place, each field at its fixed column.
+    // With Repeated items, an item that holds what its item before held in the
+    // last row is copied from that row's text.
     template <typename... V>
     void row(V... values) {
         static_assert(sizeof...(V) == kItems, "one value for each field");
@@ -106,6 +119,8 @@ public:
         const std::tuple<V...> items(values...);
         putFieldsAt(at, items, std::make_index_sequence<kDescriptors>());
         std::memcpy(at + kColumns, LINE_END.data(), LINE_END.size());
+        keepRepeated(at, items, std::make_index_sequence<Repeated.size()>());
+        rowWritten_ = true;
     }
     // Hands on what is gathered; to be called after the last row.
     void finish() { writer_.flush(); }
@@ -158,14 +173,64 @@ private:
         }
     }
 
+    // The descriptor of the item `item`.
+    static constexpr std::size_t descriptorOf(std::size_t item) {
+        std::size_t i = 0;
+        while (!(L.descriptors()[i].takesItem() && itemsBefore(i) == item)) ++i;
+        return i;
+    }
+    // Which of the Repeated items `item` is, or -1.
+    static constexpr int repeatOf(std::size_t item) {
+        for (std::size_t r = 0; r < Repeated.size(); ++r)
+            if (Repeated[r].item == item) return static_cast<int>(r);
+        return -1;
+    }
+    static constexpr bool sameFields(const Descriptor& a, const Descriptor& b) {
+        return a.kind == b.kind && a.width == b.width && a.decimals == b.decimals;
+    }
+    static constexpr bool repeatsOfSameFields() {
+        for (const RepeatedItem& r : Repeated)
+            if (r.item >= kItems || r.itemBefore >= kItems ||
+                !sameFields(L.descriptors()[descriptorOf(r.item)], L.descriptors()[descriptorOf(r.itemBefore)]) ||
+                L.descriptors()[descriptorOf(r.item)].width > 16)
+                return false;
+        return true;
+    }
+    static_assert(repeatsOfSameFields(), "a repeated item takes the text of a field like its own");
+    template <typename V>
+    static std::uint32_t bitsOf(V value) {
+        return std::bit_cast<std::uint32_t>(value);
+    }
+
+    // The texts of the items that the next row may repeat, and their values' bits.
+    template <std::size_t R, typename Items>
+    void keepRepeated(const char* at, const Items& items) {
+        static constexpr std::size_t before = Repeated[R].itemBefore;
+        static constexpr int column = columnsBefore(descriptorOf(before));  // worked out when compiled
+        repeatedBits_[R] = bitsOf(std::get<before>(items));
+        std::memcpy(repeatedText_[R], at + column, 16);
+    }
+    template <typename Items, std::size_t... R>
+    void keepRepeated([[maybe_unused]] const char* at, [[maybe_unused]] const Items& items, std::index_sequence<R...>) {
+        (keepRepeated<R>(at, items), ...);
+    }
+
     template <typename Items, std::size_t... I>
-    static void putFieldsAt(char* at, const Items& items, std::index_sequence<I...>) {
+    void putFieldsAt(char* at, const Items& items, std::index_sequence<I...>) {
         // Left to right: what a field writes beyond its columns the next one overwrites.
         (putFieldAt<I>(at + columnsBefore(I), items), ...);
     }
     template <std::size_t I, typename Items>
-    [[gnu::always_inline]] static void putFieldAt(char* at, const Items& items) {
+    [[gnu::always_inline]] void putFieldAt(char* at, const Items& items) {
         static constexpr Descriptor d = L.descriptors()[I];
+        if constexpr (d.takesItem()) {
+            if constexpr (constexpr int r = repeatOf(itemsBefore(I)); r >= 0) {
+                if (rowWritten_ && bitsOf(std::get<itemsBefore(I)>(items)) == repeatedBits_[r]) {
+                    std::memcpy(at, repeatedText_[r], 16);  // the characters beyond the field are overwritten later
+                    return;
+                }
+            }
+        }
         if constexpr (d.kind == Descriptor::Kind::Integer) {
             const auto value = std::get<itemsBefore(I)>(items);
             static_assert(std::is_same_v<decltype(value), const std::int32_t>, "an integer field takes a std::int32_t");
@@ -184,6 +249,9 @@ private:
     }
 
     LineWriter writer_;
+    bool rowWritten_ = false;
+    std::uint32_t repeatedBits_[Repeated.size() + 1] = {};
+    char repeatedText_[Repeated.size() + 1][16] = {};
 };
 
 }  // namespace kesp

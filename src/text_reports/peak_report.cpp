@@ -11,9 +11,15 @@ namespace kesp {
 
 namespace {
 
+// A row's TA and QA are the TBC and QC of the row before, and its year and month
+// most often those of the row before: their texts are taken from there.
+constexpr std::array<RepeatedItem, 4> kRepeated = {{{3, 4}, {6, 8}, {12, 12}, {13, 13}}};
+static_assert(PEAK_ROW_FIELDS[3] == "TA" && PEAK_ROW_FIELDS[4] == "TBC" && PEAK_ROW_FIELDS[6] == "QA" &&
+              PEAK_ROW_FIELDS[8] == "QC" && PEAK_ROW_FIELDS[12] == "YEAR" && PEAK_ROW_FIELDS[13] == "MON");
+
 // The rows of the peaks, after the heading.
 void writePeakRows(std::ostream& file, const PeakTable& peaks, const DaySeries& series) {
-    FixedLayoutRows<PEAK_ROW_LAYOUT> table(file);
+    FixedLayoutRows<PEAK_ROW_LAYOUT, kRepeated> table(file);
     DayDates dates(series);  // the peaks come in the order of their days
     for (std::int32_t p = 1; p <= peaks.peakCount; ++p) {
         const PeakRow& row = peaks.rows[p];

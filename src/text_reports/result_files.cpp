@@ -13,7 +13,7 @@ void GatheredText::newBlock() {
             if (sinkError_ == 0) sinkError_ = sink_->take(part);
         blocks_.resize(1);
     } else {
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        blocks_.push_back(takeSpareBlock());
     }
     char* block = blocks_.back().get();
     setp(block, block + kBlock);

@@ -23,6 +23,7 @@
 #include "system/files.h"
 #include "text_reports/file_names.h"
 #include "text/run_failure.h"
+#include "text/spare_block.h"
 
 namespace kesp {
 
@@ -56,8 +57,9 @@ protected:
 
 private:
     static constexpr std::size_t kBlock = 1 << 16;
+    static_assert(kBlock <= SPARE_BLOCK_SIZE);
     void newBlock();
-    std::vector<std::unique_ptr<char[]>> blocks_;  // all full but the last
+    std::vector<SpareBlock> blocks_;  // all full but the last; the first, most often, the record's block
     Sink* sink_ = nullptr;
     int sinkError_ = 0;
 };

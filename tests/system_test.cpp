@@ -1,0 +1,74 @@
+// The system layer's rules that are the same on every system: the names of the
+// hidden files and which of them are stale, and file names as UTF-8 text.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "system/files.h"
+#include "system/hidden_names.h"
+#include "text/file_path.h"
+
+namespace kesp {
+namespace {
+
+TEST(HiddenNames, BesideTheDestinationNamedByTheProcess) {
+    EXPECT_EQ(sys::hiddenStemOf("kesppek.txt", 42), ".kesppek.txt.tmp-42-");
+    EXPECT_EQ(sys::hiddenStemOf("runs/a/kesp-days.csv", 7), "runs/a/.kesp-days.csv.tmp-7-");
+    EXPECT_EQ(sys::directoryOf("runs/a/kesp-days.csv"), "runs/a/");
+    EXPECT_EQ(sys::directoryOf("kesp-days.csv"), "");
+}
+
+TEST(HiddenNames, StaleWhenNoRunningProcessOwnsThem) {
+    const std::string self = std::to_string(::getpid());
+    struct Case {
+        std::string entry;
+        bool stale;
+    };
+    const Case cases[] = {
+        {".kesppek.txt.tmp-" + self + "-0", false},  // this process's
+        {".kesppek.txt.tmp-4000000001-3", true},     // no process's (and beyond a 32-bit long)
+        {".kesppek.txt.tmp-Ab12Cd", true},           // an earlier version's, without its process
+        {".kesppek.txt.tmp-Ab12C", false},           // not one of those
+        {".kesppek.txt.tmp-12x-0", false},
+        {".kesppek.txt.tmp--0", false},
+        {".kespmon.txt.tmp-4000000001-0", false},  // another file's
+        {"kesppek.txt", false},
+        {".kesppek.txt", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sys::isStaleHiddenFileOf(c.entry, "kesppek.txt"), c.stale) << c.entry;
+}
+
+TEST(FileNames, Utf8IsToldFromOtherBytes) {
+    struct Case {
+        std::string text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"Indian.txt", true},
+        {"R\xc3\xado.txt", true},            // Río
+        {"\xe6\xb2\xb3.txt", true},          // a three-byte letter
+        {"\xf0\x9f\x8c\x8a.txt", true},      // a four-byte one
+        {"R\xedo.txt", false},               // Río in Latin-1
+        {"R\xc3", false},                    // cut short
+        {"\xc0\xaf", false},                 // an overlong slash
+        {"\xe0\x80\xaf", false},             // overlong in three bytes
+        {"\xed\xa0\x80", false},             // a surrogate
+        {"\xf4\x90\x80\x80", false},         // beyond U+10FFFF
+        {"\x80", false},                     // a continuation alone
+    };
+    for (const Case& c : cases) EXPECT_EQ(isUtf8(c.text), c.utf8) << c.text;
+}
+
+TEST(FileNames, ThePathOfANameGivesTheNameBack) {
+    for (const std::string name : {"Indian.txt", "runs/R\xc3\xado.txt", "R\xedo.txt"})
+        EXPECT_EQ(nameOf(filePath(name)), name);
+#ifndef _WIN32
+    EXPECT_EQ(filePath("R\xedo.txt").native(), "R\xedo.txt");  // the bytes are the name
+#endif
+}
+
+}  // namespace
+}  // namespace kesp
