@@ -10,6 +10,7 @@
 
 #include "test_support.h"
 #include "text/render.h"
+#include "text/shortest_real.h"
 
 namespace kesp {
 namespace {
@@ -372,6 +373,38 @@ TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
                 << n << " in I" << width;
         }
     }
+}
+
+// The shortest decimal of a float: the short way writes what std::to_chars writes,
+// on the edges of its range, on floats next to short decimals (where the fewest
+// decimals are decided), on powers of two and ties, and on a spread of floats of
+// every binary exponent it takes (a run over all of them agreed too).
+TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
+    const auto text = [](float v, bool shortWay) {
+        char out[SHORTEST_REAL_ROOM];
+        return std::string(out, shortWay ? writeShortestReal(out, v) : writeShortestRealGenerally(out, v));
+    };
+    std::vector<float> values = {0.001f, 0.00099999f, 0.0010000001f, 99999.99f, 99999.0f, 1e5f, 0.5f, 0.25f, 1024.0f,
+                                 1025.0f, 45.2f, 0.1f, 0.3f, 2.675f, 1234.5677f, 958.2406f, 16384.5f, 65535.996f,
+                                 std::bit_cast<float>(0x3F880000u), 0.0f, kInf, kNaN, 1e-7f, 3e38f};
+    for (int d = 1; d <= 7; ++d) {
+        for (std::uint32_t k : {1u, 3u, 7u, 25u, 125u, 999u, 4321u, 99999u, 1234567u}) {
+            const float near = static_cast<float>(static_cast<double>(k) / std::pow(10.0, d));
+            for (float v : {std::nextafter(near, 0.0f), near, std::nextafter(near, kInf)}) values.push_back(v);
+        }
+    }
+    Xorshift next(20261222);
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint32_t exponent = 116 + next() % 28;  // 2^-11 to 2^16
+        values.push_back(std::bit_cast<float>((next() & 0x807FFFFFu) | (exponent << 23)));
+    }
+    for (float v : values) {
+        ASSERT_EQ(text(v, true), text(v, false)) << std::bit_cast<std::uint32_t>(v);
+        ASSERT_EQ(text(-v, true), text(-v, false)) << std::bit_cast<std::uint32_t>(v);
+    }
+    EXPECT_EQ(text(1234.5677f, true), "1234.5677");
+    EXPECT_EQ(text(0.0012f, true), "0.0012");
+    EXPECT_EQ(text(-740.0f, true), "-740");
 }
 
 // The rows of a table, whose real columns are worked out once, are the lines of

@@ -3,9 +3,11 @@
 // (the range of a panel, labels that never overlap, paths written short).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <random>
 
 #include "analysis/recharge.h"
@@ -201,6 +203,41 @@ TEST(RecordNotes, TheSameReadInPiecesOfAnyLength) {
         EXPECT_EQ(notes.qualifiers, whole.qualifiers) << piece;
         EXPECT_EQ(notes.station.name, "Another creek") << piece;
     }
+}
+
+// The short way for lines that repeat the start of the line before gives what the
+// general way gives, on lines that break the repetition in every way: another
+// agency, site, year or month, a day outside the month or not a number, a missing
+// tab, a line end of CR LF or LF, a flow or qualifier missing or of other codes.
+TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
+    const char* const starts[] = {"XX\t77700001\t", "XX\t77700002\t", "YY\t77700001\t", "XX\t 77700001 \t"};
+    const char* const months[] = {"1991-01-", "1991-02-", "1992-02-", "1991-13-", "1991-1-"};
+    const char* const days[] = {"01", "02", "15", "28", "29", "30", "31", "00", "32", "3x", "7"};
+    const char* const rests[] = {"\t12\tA", "\t12\tP", "\t\te", "\t12\tA:e\t4\tP", "\t12", "\t12\t", "12\tP", "\t12\t e : P "};
+    std::mt19937 random(20261222);
+    auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
+    std::string text = record({"# station 77700001 Synthetic creek", "agency_cd\tsite_no", "5s\t15s"});
+    std::string start = starts[0], month = months[0];
+    for (int i = 0; i < 3000; ++i) {
+        // Mostly the start of the line before and the next day, as in a record.
+        if (random() % 16 == 0) start = pick(starts);
+        if (i % 28 == 0) month = random() % 4 == 0 ? pick(months) : months[random() % 3];
+        const int day = i % 28 + 1;
+        const std::string next = {static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+        ((text += start) += month) += random() % 8 == 0 ? std::string(pick(days)) : next;
+        (text += pick(rests)) += random() % 2 == 0 ? "\r\n" : "\n";
+    }
+    const std::int32_t first = dayNumber(1991, 1, 1);
+    const RecordNotes general = [&] {
+        RecordScanner scanner(first, 800, false);
+        scanner.addText(text);
+        return scanner.finish();
+    }();
+    const RecordNotes quick = scanRecordNotes(text, first, 800);
+    EXPECT_EQ(quick.qualifiers, general.qualifiers);
+    EXPECT_EQ(quick.station.number, general.station.number);
+    EXPECT_GT(std::count(general.qualifiers.begin(), general.qualifiers.end(), kProvisional), 10);
+    EXPECT_GT(std::count(general.qualifiers.begin(), general.qualifiers.end(), kEstimated), 10);
 }
 
 TEST(RecordNotes, AStationNamedOnlyWhereTheNumbersAgree) {

@@ -72,6 +72,27 @@ TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {
     EXPECT_EQ(svgText(4, 7.5, "K"), "<text x=\"4\" y=\"7.5\">K</text>\n");
 }
 
+// A coordinate is its whole tenths of a pixel, the whole pixels' digits and the
+// tenth after a point unless it is 0: the short ways for up to 9.9 and up to eight
+// digits, and the general one beyond, against the value read back.
+TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
+    std::vector<long long> tenths;
+    for (long long t = -2000; t <= 2000; ++t) tenths.push_back(t);
+    for (long long t = 1; t < 100000000000LL; t = t * 3 + 7) tenths.insert(tenths.end(), {t, -t, t * 10, t * 10 + 1});
+    for (long long t : {999999999LL, 1000000000LL, 1000000001LL, 99999999999LL}) tenths.push_back(t);
+    for (long long t : tenths) {
+        const std::string text = px(static_cast<double>(t) / 10.0);
+        const unsigned long long magnitude = t < 0 ? static_cast<unsigned long long>(-t) : static_cast<unsigned long long>(t);
+        std::string expected = t < 0 ? "-" : "";
+        expected += std::to_string(magnitude / 10);
+        if (magnitude % 10 != 0) (expected += '.') += static_cast<char>('0' + magnitude % 10);
+        ASSERT_EQ(text, expected) << t;
+    }
+    std::string appended = "M";
+    Appender(appended).px(1234.5)(" ").px(-0.04)(" ").px(98765432.1);
+    EXPECT_EQ(appended, "M1234.5 0 98765432.1");
+}
+
 TEST(Svg, TicksAtOneTwoFiveSteps) {
     EXPECT_EQ(stepBelow(0.013), 0.01);
     EXPECT_EQ(stepBelow(37.0), 20.0);

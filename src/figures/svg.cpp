@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/fields.h"  // digitCount, eightDigits
+
 namespace kesp {
 
 std::string xmlEscaped(std::string_view text) {
@@ -69,18 +71,46 @@ long tenthsOf(double value) {
     return static_cast<long>(t >= 0.0 ? t + 0.5 : t - 0.5);
 }
 
+// The texts of 0 to 9.9 pixels, the most steps of a path: "0", "0.1", ... "9.9",
+// each in four bytes with its length in the last.
+struct SmallTenths {
+    char text[100][4] = {};
+    constexpr SmallTenths() {
+        for (int t = 0; t < 100; ++t) {
+            text[t][0] = static_cast<char>('0' + t / 10);
+            text[t][1] = '.';
+            text[t][2] = static_cast<char>('0' + t % 10);
+            text[t][3] = t % 10 == 0 ? 1 : 3;
+        }
+    }
+};
+constexpr SmallTenths kSmallTenths;
+
+// At most 9 characters beyond the end may be written over.
 char* writeTenths(char* out, long tenths) {
     unsigned long magnitude = tenths < 0 ? 0UL - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
     if (tenths < 0) *out++ = '-';
-    const unsigned tenth = static_cast<unsigned>(magnitude % 10);
+    if (magnitude < 100) {
+        std::memcpy(out, kSmallTenths.text[magnitude], 4);
+        return out + kSmallTenths.text[magnitude][3];
+    }
+    const auto tenth = static_cast<unsigned>(magnitude % 10);
     magnitude /= 10;
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (n > 0) *out++ = digits[--n];
+    if (magnitude < 100000000) {
+        // The whole pixels' digits, the last `count` of eight written as one word.
+        const int count = digitCount(magnitude);
+        const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(magnitude)) >> (8 * (8 - count));
+        std::memcpy(out, &digits, 8);
+        out += count;
+    } else {
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (n > 0) *out++ = digits[--n];
+    }
     if (tenth != 0) {
         *out++ = '.';
         *out++ = static_cast<char>('0' + tenth);
@@ -91,7 +121,7 @@ char* writeTenths(char* out, long tenths) {
 }  // namespace
 
 void appendPx(std::string& out, double value) {
-    char text[32];
+    char text[48];
     out.append(text, writeTenths(text, tenthsOf(value)));
 }
 
@@ -103,18 +133,22 @@ std::string px(double value) {
 
 std::string svgOpen(double width, double height, std::string_view label, std::string_view id,
                     std::string_view attributes) {
-    std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(width) + "\" height=\"" + px(height) +
-                    "\" viewBox=\"0 0 " + px(width) + " " + px(height) + "\" role=\"img\" aria-label=\"" +
-                    xmlEscaped(label) + "\"";
-    if (!id.empty()) ((s += " id=\"") += id) += '"';
-    if (!attributes.empty()) (s += ' ') += attributes;
-    return s + ">\n";
+    std::string s;
+    {
+        Appender out(s);
+        out("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"").px(width)("\" height=\"").px(height);
+        out("\" viewBox=\"0 0 ").px(width)(" ").px(height)("\" role=\"img\" aria-label=\"").escaped(label)("\"");
+        if (!id.empty()) out(" id=\"")(id)("\"");
+        if (!attributes.empty()) out(" ")(attributes);
+        out(">\n");
+    }
+    return s;
 }
 
 std::string svgText(double x, double y, std::string_view content, std::string_view attributes) {
-    std::string s = "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\"";
-    if (!attributes.empty()) (s += ' ') += attributes;
-    return s + ">" + xmlEscaped(content) + "</text>\n";
+    std::string s;
+    Appender(s).text(x, y, content, attributes);
+    return s;
 }
 
 std::string tickLabel(double value) {
@@ -203,20 +237,31 @@ void Appender::flush() {
     used_ = 0;
 }
 
-Appender& Appender::operator()(std::string_view piece) {
-    if (piece.size() > sizeof buffer_ - used_) {
-        flush();
-        if (piece.size() > sizeof buffer_) {
-            text_.append(piece);
-            return *this;
-        }
+Appender& Appender::longPiece(std::string_view piece) {
+    flush();
+    if (piece.size() > sizeof buffer_) {
+        text_.append(piece);
+        return *this;
     }
-    // Most pieces are a few characters: copied as such, without a call (and the
-    // length kept aside, which the characters written could otherwise alias).
-    std::size_t used = used_;
-    for (char c : piece) buffer_[used++] = c;
-    used_ = used;
-    return *this;
+    return (*this)(piece);
+}
+
+Appender& Appender::escaped(std::string_view text) {
+    // Runs without a character to escape go in whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '&' && c != '<' && c != '>' && c != '"') continue;
+        (*this)(text.substr(run, i - run))(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
+        run = i + 1;
+    }
+    return (*this)(text.substr(run));
+}
+
+Appender& Appender::text(double x, double y, std::string_view content, std::string_view attributes) {
+    (*this)("<text x=\"").px(x)("\" y=\"").px(y)("\"");
+    if (!attributes.empty()) (*this)(" ")(attributes);
+    return (*this)(">").escaped(content)("</text>\n");
 }
 
 // Room for a number, then the number.
@@ -403,18 +448,19 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
             break;
         }
     std::string s;
+    Appender out(s);
     for (double tick : logTicks(y.low(), y.high())) {
         const double at = y(tick);
-        s += "<path class=\"grid\" d=\"M" + px(left) + " " + px(at) + "H" + px(right) + "\"/>";
+        out("<path class=\"grid\" d=\"M").px(left)(" ").px(at)("H").px(right)("\"/>");
         const double exponent = std::log10(tick);
         const bool decade = std::fabs(exponent - std::round(exponent)) < 1e-9;
         const auto whole = static_cast<long>(std::lround(exponent));
         if (everyStep || (decade && whole % decadeStep == 0))
-            s += svgText(left - 4, at + fontSize * 0.35, tickLabel(tick),
-                         "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"");
+            out.text(left - 4, at + fontSize * 0.35, tickLabel(tick), "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"");
         else
-            s += "\n";
+            out("\n");
     }
+    out.flush();
     return s;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,14 +27,24 @@ public:
     Appender(const Appender&) = delete;
     Appender& operator=(const Appender&) = delete;
     ~Appender() { flush(); }
-    Appender& operator()(std::string_view piece);
+    // Inline, so that a piece of known length (a literal) is copied by a few moves.
+    [[gnu::always_inline]] Appender& operator()(std::string_view piece) {
+        if (piece.size() > sizeof buffer_ - used_) return longPiece(piece);
+        std::memcpy(buffer_ + used_, piece.data(), piece.size());
+        used_ += piece.size();
+        return *this;
+    }
+    Appender& escaped(std::string_view text);  // as xmlEscaped
     Appender& px(double value);
     Appender& flow(double cfs);      // as shownFlow
     Appender& inches(double value);  // as shownInches
     Appender& integer(long long value);
+    // A text element, as svgText writes it.
+    Appender& text(double x, double y, std::string_view content, std::string_view attributes = {});
     void flush();
 
 private:
+    Appender& longPiece(std::string_view piece);
     template <typename Write>
     void number(Write write);
     std::string& text_;

@@ -84,8 +84,8 @@ int yearLabelStep(std::int32_t years) { return years <= 12 ? 1 : years <= 30 ? 2
 
 // The whole period: the flow of each day (its range within a pixel column), the
 // base flow, the recession days along the time axis, the record's notes along the
-// top, and the peaks.
-std::string overview(const ReproducedRun& run, const RunContext& context) {
+// top, and the peaks; appended to `s`.
+void overview(std::string& s, const ReproducedRun& run, const RunContext& context) {
     const DaySeries& series = run.state->series;
     const PeakTable& peaks = run.state->peaks;
     const RunSettings& settings = run.settings();
@@ -101,19 +101,22 @@ std::string overview(const ReproducedRun& run, const RunContext& context) {
     const Axis x = Axis::linear(firstDay, dayNumber(settings.endYear + 1, 1, 1), left, right);
     auto xOf = [&](double position) { return x(series.firstDay + position - 1.0 + 0.5); };
     auto yOf = [&](double cfs) { return cfs >= y.low() ? y(cfs) : bottom; };
-    std::string s = svgOpen(width, height, "Daily mean flow of the whole period, base flow, recession days and peaks",
-                            "overview", "class=\"wide\"");
+    s += svgOpen(width, height, "Daily mean flow of the whole period, base flow, recession days and peaks", "overview",
+                 "class=\"wide\"");
     s += logGrid(y, left, right, 10);
-    s += "<text transform=\"translate(16 " + px((top + bottom) / 2) +
-         ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Daily mean flow, cfs (log scale)</text>\n";
-    const std::int32_t every = yearLabelStep(settings.endYear - settings.startYear + 1);
-    for (std::int32_t year = settings.startYear; year <= settings.endYear + 1; ++year) {
-        const double at = x(dayNumber(year, 1, 1));
-        s += "<path class=\"axis\" d=\"M" + px(at) + " " + px(bottom) + "v4\"/>";
-        if ((year - settings.startYear) % every == 0 && year <= settings.endYear)
-            s += svgText(at + 2, bottom + 15, std::to_string(year), "font-size=\"10\"");
+    {
+        Appender out(s);
+        out("<text transform=\"translate(16 ").px((top + bottom) / 2)(
+            ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Daily mean flow, cfs (log scale)</text>\n");
+        const std::int32_t every = yearLabelStep(settings.endYear - settings.startYear + 1);
+        for (std::int32_t year = settings.startYear; year <= settings.endYear + 1; ++year) {
+            const double at = x(dayNumber(year, 1, 1));
+            out("<path class=\"axis\" d=\"M").px(at)(" ").px(bottom)("v4\"/>");
+            if ((year - settings.startYear) % every == 0 && year <= settings.endYear)
+                out.text(at + 2, bottom + 15, std::to_string(year), "font-size=\"10\"");
+        }
+        out.text((left + right) / 2, bottom + 32, "Year (calendar)", "font-size=\"11\" text-anchor=\"middle\"");
     }
-    s += svgText((left + right) / 2, bottom + 32, "Year (calendar)", "font-size=\"11\" text-anchor=\"middle\"");
     // Per pixel column the lowest and highest flow of its days and their mean base flow.
     const int columns = static_cast<int>(right - left);
     std::vector<float> low(static_cast<std::size_t>(columns), INFINITY), high(low.size(), -INFINITY);
@@ -137,34 +140,56 @@ std::string overview(const ReproducedRun& run, const RunContext& context) {
     }
     for (const SameFlowRun& r : context.sameFlowRuns)
         for (std::size_t c = columnOf(r.first); c <= columnOf(r.last); ++c) same[c] = 1;
-    PathWriter flow, base, rug, sameRug, markedRug;
-    Polyline baseLine(base, 0.25);
-    for (std::size_t c = 0; c < low.size(); ++c) {
-        if (days[c] == 0) {
-            baseLine.finish();
-            continue;
+    // Each path written straight onto the text, one after the other.
+    const auto path = [&](std::string_view start, auto draw) {
+        s += start;
+        {
+            PathWriter data(s);
+            draw(data);
         }
-        const double at = left + static_cast<double>(c) + 0.5;
-        const double y1 = yOf(high[c]), y2 = yOf(low[c]);
-        flow.moveTo(at, y1);
-        flow.lineTo(at, std::max(y2, y1 + 0.6));
-        baseLine.point(at, yOf(baseSum[c] / days[c]));
-        if (recession[c]) rug.moveTo(at, bottom - 5), rug.lineTo(at, bottom - 1);
-        if (same[c]) sameRug.moveTo(at, top + 1), sameRug.lineTo(at, top + 5);
-        if (marked[c]) markedRug.moveTo(at, top + 6), markedRug.lineTo(at, top + 10);
-    }
-    baseLine.finish();
-    s += "<path class=\"flow\" d=\"" + flow.data() + "\"/>\n";
-    s += "<path class=\"baseflow\" d=\"" + base.data() + "\"/>\n";
-    s += "<path class=\"rug\" d=\"" + rug.data() + "\"/>\n";
-    if (!sameRug.empty()) s += "<path class=\"same\" stroke-width=\"1\" d=\"" + sameRug.data() + "\"/>\n";
-    if (!markedRug.empty()) s += "<path class=\"estimated\" stroke=\"#e69500\" d=\"" + markedRug.data() + "\"/>\n";
-    {
-        PathWriter dots;  // the peaks, each a round dot
+        s += "\"/>\n";
+    };
+    const auto atColumn = [&](std::size_t c) { return left + static_cast<double>(c) + 0.5; };
+    path("<path class=\"flow\" d=\"", [&](PathWriter& flow) {
+        for (std::size_t c = 0; c < low.size(); ++c) {
+            if (days[c] == 0) continue;
+            const double y1 = yOf(high[c]), y2 = yOf(low[c]);
+            flow.moveTo(atColumn(c), y1);
+            flow.lineTo(atColumn(c), std::max(y2, y1 + 0.6));
+        }
+    });
+    path("<path class=\"baseflow\" d=\"", [&](PathWriter& base) {
+        Polyline baseLine(base, 0.25);
+        for (std::size_t c = 0; c < low.size(); ++c) {
+            if (days[c] == 0) {
+                baseLine.finish();
+                continue;
+            }
+            baseLine.point(atColumn(c), yOf(baseSum[c] / days[c]));
+        }
+    });
+    // A rug of short strokes at the columns marked.
+    const auto rug = [&](const std::vector<char>& marks, double from, double to) {
+        return [&marks, &days, &atColumn, from, to](PathWriter& rugPath) {
+            for (std::size_t c = 0; c < marks.size(); ++c) {
+                if (days[c] == 0 || !marks[c]) continue;
+                rugPath.moveTo(atColumn(c), from);
+                rugPath.lineTo(atColumn(c), to);
+            }
+        };
+    };
+    const auto any = [&](const std::vector<char>& marks) {
+        for (std::size_t c = 0; c < marks.size(); ++c)
+            if (days[c] != 0 && marks[c]) return true;
+        return false;
+    };
+    path("<path class=\"rug\" d=\"", rug(recession, bottom - 5, bottom - 1));
+    if (any(same)) path("<path class=\"same\" stroke-width=\"1\" d=\"", rug(same, top + 1, top + 5));
+    if (any(marked)) path("<path class=\"estimated\" stroke=\"#e69500\" d=\"", rug(marked, top + 6, top + 10));
+    path("<path class=\"peak\" stroke-width=\"3.2\" d=\"", [&](PathWriter& dots) {  // each a round dot
         for (std::int32_t p = 1; p <= peaks.peakCount; ++p) dots.dot(xOf(peaks.rows[p].TP), yOf(peaks.rows[p].QP));
-        s += "<path class=\"peak\" stroke-width=\"3.2\" d=\"" + dots.data() + "\"/>\n";
-    }
-    s += "<path class=\"axis\" d=\"M" + px(left) + " " + px(top) + "V" + px(bottom) + "H" + px(right) + "\"/>\n";
+    });
+    Appender{s}("<path class=\"axis\" d=\"M").px(left)(" ").px(top)("V").px(bottom)("H").px(right)("\"/>\n");
     s += "</svg>\n<ul class=\"legend\">\n";
     s += legendItem("<path class=\"flow\" d=\"M2 8h24\"/>", "daily mean flow (each column of pixels spans its days)");
     s += legendItem("<path class=\"baseflow\" d=\"M2 8h24\"/>", "base flow");
@@ -174,7 +199,7 @@ std::string overview(const ReproducedRun& run, const RunContext& context) {
                     "five days or more of identical flow, along the top");
     s += legendItem("<path class=\"estimated\" stroke=\"#e69500\" d=\"M8 8v5M14 8v5M20 8v5\"/>",
                     "days marked provisional or estimated, below them");
-    return s + "</ul>\n";
+    s += "</ul>\n";
 }
 
 // Bars of values side by side, one group per year or quarter; a missing value
@@ -199,42 +224,49 @@ std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKin
     const std::vector<double> ticks = ticksWithHeadroom(low, high, 5);
     const Axis y = Axis::linear(ticks.front(), ticks.back(), bottom, top);
     std::string s = svgOpen(width, height, title, id, "class=\"wide\"");
-    s += svgText(left, 16, title, "font-size=\"13\" font-weight=\"bold\"");
     const std::string hatch = "hatch-" + id;
-    s += "<defs><pattern id=\"" + hatch + "\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" "
-         "patternTransform=\"rotate(45)\"><rect width=\"5\" height=\"5\" fill=\"#f1f1f1\"/><path d=\"M0 0V5\" "
-         "stroke=\"#b0b0b0\" stroke-width=\"1.6\"/></pattern></defs>\n";
-    for (double tick : ticks) {
-        s += "<path class=\"grid\" d=\"M" + px(left) + " " + px(y(tick)) + "H" + px(right) + "\"/>";
-        s += svgText(left - 5, y(tick) + 3.5, tickLabel(tick), "font-size=\"10\" text-anchor=\"end\"");
-    }
-    s += "<text transform=\"translate(18 " + px((top + bottom) / 2) +
-         ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Inches over the drainage area</text>\n";
     const double slot = (right - left) / static_cast<double>(std::max<std::size_t>(groups.size(), 1));
     const double barWidth = std::max(slot * 0.8 / static_cast<double>(kinds.size()), 0.8);
-    std::string rects, labels;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const BarGroup& g = groups[i];
-        const double x0 = left + slot * static_cast<double>(i) + slot * 0.1;
-        rects += "<g><title>" + xmlEscaped(g.tooltip) + "</title>";
-        for (std::size_t k = 0; k < kinds.size(); ++k) {
-            const double x = x0 + barWidth * static_cast<double>(k);
-            if (!g.values[k]) {
-                rects += "<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"" + px(x) + "\" y=\"" + px(top) +
-                         "\" width=\"" + px(barWidth) + "\" height=\"" + px(bottom - top) + "\"/>";
-                continue;
-            }
-            const double v = *g.values[k], y0 = y(0), y1 = y(v);
-            rects += std::string("<rect class=\"bar ") + kinds[k].cssClass + (v < 0 ? " negative" : "") + "\" x=\"" +
-                     px(x) + "\" y=\"" + px(std::min(y0, y1)) + "\" width=\"" + px(barWidth) + "\" height=\"" +
-                     px(std::max(std::fabs(y1 - y0), 0.5)) + "\"/>";
+    std::string labels;
+    {
+        Appender out(s), label(labels);
+        out.text(left, 16, title, "font-size=\"13\" font-weight=\"bold\"");
+        out("<defs><pattern id=\"")(hatch)("\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" "
+            "patternTransform=\"rotate(45)\"><rect width=\"5\" height=\"5\" fill=\"#f1f1f1\"/><path d=\"M0 0V5\" "
+            "stroke=\"#b0b0b0\" stroke-width=\"1.6\"/></pattern></defs>\n");
+        for (double tick : ticks) {
+            out("<path class=\"grid\" d=\"M").px(left)(" ").px(y(tick))("H").px(right)("\"/>");
+            out.text(left - 5, y(tick) + 3.5, tickLabel(tick), "font-size=\"10\" text-anchor=\"end\"");
         }
-        rects += "</g>";
-        if (static_cast<int>(i) % labelEvery == 0) labels += svgText(x0, bottom + 14, g.label, "font-size=\"10\"");
+        out("<text transform=\"translate(18 ").px((top + bottom) / 2)(
+            ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Inches over the drainage area</text>\n");
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const BarGroup& g = groups[i];
+            const double x0 = left + slot * static_cast<double>(i) + slot * 0.1;
+            out("<g><title>").escaped(g.tooltip)("</title>");
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                const double x = x0 + barWidth * static_cast<double>(k);
+                if (!g.values[k]) {
+                    out("<rect class=\"incomplete\" fill=\"url(#")(hatch)(")\" x=\"").px(x)("\" y=\"").px(top);
+                    out("\" width=\"").px(barWidth)("\" height=\"").px(bottom - top)("\"/>");
+                    continue;
+                }
+                const double v = *g.values[k], y0 = y(0), y1 = y(v);
+                out("<rect class=\"bar ")(kinds[k].cssClass)(v < 0 ? " negative" : "")("\" x=\"").px(x)("\" y=\"");
+                out.px(std::min(y0, y1))("\" width=\"").px(barWidth)("\" height=\"").px(std::max(std::fabs(y1 - y0), 0.5));
+                out("\"/>");
+            }
+            out("</g>");
+            if (static_cast<int>(i) % labelEvery == 0) label.text(x0, bottom + 14, g.label, "font-size=\"10\"");
+        }
+        out("\n");
     }
-    s += rects + "\n" + labels;
-    s += "<path class=\"axis\" d=\"M" + px(left) + " " + px(y(0)) + "H" + px(right) + "M" + px(left) + " " + px(top) +
-         "V" + px(bottom) + "\"/>\n</svg>\n<ul class=\"legend\">\n";
+    s += labels;
+    {
+        Appender out(s);
+        out("<path class=\"axis\" d=\"M").px(left)(" ").px(y(0))("H").px(right)("M").px(left)(" ").px(top)("V");
+        out.px(bottom)("\"/>\n</svg>\n<ul class=\"legend\">\n");
+    }
     for (const BarKind& k : kinds)
         s += legendItem(std::string("<rect class=\"bar ") + k.cssClass + "\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>",
                         k.name);
@@ -402,14 +434,14 @@ std::string cautions(const ReproducedRun& run, const RunContext& context) {
 
 }  // namespace
 
-std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
+void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     const RunSettings& settings = run.settings();
     const std::string station = stationShown(run, context);
     const std::string period = std::to_string(settings.startYear) + "-" + std::to_string(settings.endYear);
-    // About what the figures take a day and a peak, so that the page grows once.
+    // Made a part at a time: a part and the largest piece added to it.
+    files.open(KESP_REPORT_PAGE_NAME);
     std::string page;
-    page.reserve(200000 + static_cast<std::size_t>(run.state->series.count) * 80 +
-                 static_cast<std::size_t>(run.state->peaks.peakCount) * 700);
+    page.reserve(2 * TEXT_PART);
     page += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
                        "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n<title>" +
                        xmlEscaped("Ground-water recharge, " + station + ", " + period) + "</title>\n<style>" + kStyle +
@@ -423,9 +455,10 @@ std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
     page += "<nav class=\"contents\"><a href=\"#summary\">Summary</a><a href=\"#cautions\">Cautions</a>"
             "<a href=\"#whole-period\">The whole period</a><a href=\"#water-years\">Water year by water year</a>"
             "<a href=\"#recharge\">By water year and quarter</a></nav>\n";
-    page += "<h2 id=\"summary\">Summary</h2>\n" + summary(run, context);
-    page += "<h2 id=\"cautions\">Cautions</h2>\n" + cautions(run, context);
-    page += "<h2 id=\"whole-period\">The whole period</h2>\n" + overview(run, context);
+    (page += "<h2 id=\"summary\">Summary</h2>\n") += summary(run, context);
+    (page += "<h2 id=\"cautions\">Cautions</h2>\n") += cautions(run, context);
+    page += "<h2 id=\"whole-period\">The whole period</h2>\n";
+    overview(page, run, context);
     page += "<h2 id=\"water-years\">Water year by water year</h2>\n<p>Each peak (red) with the recession before it "
             "carried on to the critical time (dashed orange, from TA, QA to TBC, QB), the rise of the recession curve "
             "there (purple, to QC) and the recharge of the peak in inches where there is room for it; a pointer on a "
@@ -436,7 +469,10 @@ std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
     page += "<nav class=\"years\" aria-label=\"Water years\">";
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
     page += "</nav>\n<div class=\"panels\">\n";
-    for (const PanelSpan& span : spans) waterYearPanel(page, run, context, span);
+    for (const PanelSpan& span : spans) {
+        waterYearPanel(page, run, context, span);
+        handOn(page, files);
+    }
     page += "</div>\n";
     page += "<h2 id=\"recharge\">Streamflow, base flow and recharge by water year, recharge by quarter year</h2>\n";
     const WaterYears waterYears = waterYearsOf(settings.startYear, settings.endYear);
@@ -445,7 +481,14 @@ std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
                 : std::string("<p>A period of one calendar year holds no whole water year.</p>\n");
     page += quarterBars(run, context);
     page += "</body>\n</html>\n";
-    return page;
+    files.write(page);
+    files.close();
+}
+
+std::string htmlReport(const ReproducedRun& run, const RunContext& context) {
+    HeldFiles held;
+    writeHtmlReport(run, context, held);
+    return std::move(held.files.back().content);
 }
 
 }  // namespace kesp

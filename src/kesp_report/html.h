@@ -8,10 +8,14 @@
 #include <string>
 
 #include "kesp_report/context.h"
+#include "kesp_report/outputs.h"
 #include "kesp_report/reproduce.h"
 
 namespace kesp {
 
+// kesp-report.html to `files`, a part at a time.
+void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFiles& files);
+// The same held in memory.
 std::string htmlReport(const ReproducedRun& run, const RunContext& context);
 
 }  // namespace kesp

@@ -131,22 +131,31 @@ int main(int argc, char** argv) {
             std::cerr << kProgram << ": warning: the period has days of zero flow, taken as 0.01 cfs as kesp takes them "
                          "unless told otherwise; if the run was given another flow, give it with --zero-flow\n";
         const kesp::RunContext context = kesp::readContext(run, dir, bfiMax);
-        // Every output whole in its hidden file before any is renamed into place;
-        // each text freed once written, so that its memory serves the next.
-        std::string written;
-        auto write = [&](kesp::NamedText& file) {
-            const std::string shown = set.path(file.name);
-            const std::size_t index = set.add(file.name, shown);
-            set.put(index, file.content);
-            set.finish(index);
-            written += "wrote " + shown + "\n";
-            std::string().swap(file.content);
-        };
-        for (kesp::NamedText& table : kesp::csvTables(run, context)) write(table);
-        kesp::NamedText page{kesp::KESP_REPORT_PAGE_NAME, kesp::htmlReport(run, context)};
-        write(page);
+        // Every output whole in its hidden file, written as it is made, before any is
+        // renamed into place.
+        class SetFiles : public kesp::TextFiles {
+        public:
+            explicit SetFiles(kesp::FileSet& set) : set_(set) {}
+            void open(const char* name) override {
+                shown_ = set_.path(name);
+                file_ = set_.add(name, shown_);
+            }
+            void write(std::string_view part) override { set_.put(file_, part); }
+            void close() override {
+                set_.finish(file_);
+                written += "wrote " + shown_ + "\n";
+            }
+            std::string written;
+
+        private:
+            kesp::FileSet& set_;
+            std::string shown_;
+            std::size_t file_ = 0;
+        } files(set);
+        kesp::writeCsvTables(run, context, files);
+        kesp::writeHtmlReport(run, context, files);
         set.commit();
-        std::cout << written;
+        std::cout << files.written;
         std::cout.flush();
         if (!std::cout) throw kesp::OutputError("the console", "standard output failed");
         return 0;

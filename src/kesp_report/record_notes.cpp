@@ -1,5 +1,6 @@
 #include "kesp_report/record_notes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -37,6 +38,7 @@ bool dayOf(std::string_view date, std::int32_t& day) {
 
 // Codes joined by colons, blanks around them allowed.
 unsigned char qualifierFlags(std::string_view codes) {
+    if (codes.empty()) return 0;  // as in most records
     unsigned char flags = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= codes.size(); ++i) {
@@ -69,7 +71,8 @@ bool stationComment(std::string_view line, StationIdentity& station) {
 
 }  // namespace
 
-RecordScanner::RecordScanner(std::int32_t firstDay, std::int32_t days) : firstDay_(firstDay) {
+RecordScanner::RecordScanner(std::int32_t firstDay, std::int32_t days, bool shortWay)
+    : firstDay_(firstDay), shortWay_(shortWay) {
     notes_.qualifiers.assign(static_cast<std::size_t>(std::max(days, 0)), 0);
 }
 
@@ -125,6 +128,18 @@ void RecordScanner::line(std::string_view line) {
 }
 
 void RecordScanner::dataLine(std::string_view line) {
+    // Most lines repeat the agency, site, year and month of the line before: their
+    // day follows from its two digits, and their flow and qualifier begin after it.
+    const std::size_t kept = keptLength_;
+    if (shortWay_ && kept > 0 && line.size() >= kept + 3 && startsWithKept(line) && line[kept + 2] == '\t') {
+        const unsigned tens = static_cast<unsigned char>(line[kept]) - static_cast<unsigned>('0');
+        const unsigned ones = static_cast<unsigned char>(line[kept + 1]) - static_cast<unsigned>('0');
+        const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
+        if (tens <= 9 && ones <= 9 && dayOfMonth >= 1 && dayOfMonth <= monthDays_) {
+            qualify(monthStart_ + dayOfMonth - 1, line, kept + 3);
+            return;
+        }
+    }
     // agency TAB site TAB YYYY-MM-DD TAB flow [TAB qualifier [TAB ...]]
     const char* const end = line.data() + line.size();
     auto tabAfter = [end](const char* p) {
@@ -135,29 +150,54 @@ void RecordScanner::dataLine(std::string_view line) {
     if (siteEnd == end) return;
     const char* const date = tabAfter(siteEnd + 1) + 1;
     if (end - date < 11 || date[4] != '-' || date[7] != '-' || date[10] != '\t') return;
-    // Most lines share the year and month of the line before: their day follows from it.
     std::int32_t day = 0;
-    if (monthDays_ > 0 && std::memcmp(date, month_, sizeof month_) == 0 && date[8] >= '0' && date[8] <= '9' &&
-        date[9] >= '0' && date[9] <= '9' && (date[8] - '0') * 10 + (date[9] - '0') >= 1 &&
-        (date[8] - '0') * 10 + (date[9] - '0') <= monthDays_) {
-        day = monthStart_ + (date[8] - '0') * 10 + (date[9] - '0') - 1;
-    } else {
-        if (!dayOf(std::string_view(date, 10), day)) return;
-        std::memcpy(month_, date, sizeof month_);
-        const int year = digits(std::string_view(date, 4)), month = digits(std::string_view(date + 5, 2));
-        monthStart_ = dayNumber(year, month, 1);
-        monthDays_ = daysInMonth(year, month);
+    if (!dayOf(std::string_view(date, 10), day)) return;
+    const int year = digits(std::string_view(date, 4)), month = digits(std::string_view(date + 5, 2));
+    monthStart_ = dayNumber(year, month, 1);
+    monthDays_ = daysInMonth(year, month);
+    // The start of the line up to its day, for the lines after it.
+    keptLength_ = 0;
+    if (const auto length = static_cast<std::size_t>(date + 8 - line.data()); length <= sizeof kept_) {
+        std::memcpy(kept_, line.data(), length);
+        keptLength_ = length;
     }
     if (!siteSeen_) {  // the first data line's
         const std::string_view site = trimmed(std::string_view(siteEnd + 1, static_cast<std::size_t>(date - 1 - siteEnd - 1)));
         if (!site.empty()) notes_.station.number = std::string(site);
         siteSeen_ = !site.empty();
     }
+    qualify(day, line, static_cast<std::size_t>(date + 11 - line.data()));
+}
+
+bool RecordScanner::startsWithKept(std::string_view line) const {
+    // A word at a time, the last word ending with the kept text (which has 8
+    // characters of its date at least).
+    const std::size_t kept = keptLength_;
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0;; at += 8) {
+        const std::size_t from = std::min(at, kept - 8);
+        std::uint64_t a, b;
+        std::memcpy(&a, line.data() + from, 8);
+        std::memcpy(&b, kept_ + from, 8);
+        differ |= a ^ b;
+        if (from == kept - 8) return differ == 0;
+    }
+}
+
+void RecordScanner::qualify(std::int32_t day, std::string_view line, std::size_t flow) {
     const std::int64_t at = std::int64_t{day} - firstDay_;
     if (at < 0 || at >= static_cast<std::int64_t>(notes_.qualifiers.size())) return;
-    const char* const qualifier = tabAfter(date + 11);
-    notes_.qualifiers[static_cast<std::size_t>(at)] =
-        qualifier == end ? 0 : qualifierFlags(std::string_view(qualifier + 1, static_cast<std::size_t>(tabAfter(qualifier + 1) - qualifier - 1)));
+    // The qualifier: the field after the flow's, both short.
+    const char* const end = line.data() + line.size();
+    const char* p = line.data() + flow;
+    while (p < end && *p != '\t') ++p;
+    unsigned char flags = 0;
+    if (p < end && ++p < end) {
+        const char* const start = p;
+        while (p < end && *p != '\t') ++p;
+        flags = qualifierFlags(std::string_view(start, static_cast<std::size_t>(p - start)));
+    }
+    notes_.qualifiers[static_cast<std::size_t>(at)] = flags;
 }
 
 RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days) {

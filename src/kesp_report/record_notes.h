@@ -34,16 +34,20 @@ struct RecordNotes {
 // line and the one after it, then the data lines up to the first blank one. A
 // data line's fields are separated by tabs: agency, site, date (YYYY-MM-DD), flow,
 // qualifier. Lines of another shape give nothing. `addText` takes the file's text
-// in pieces, whole lines or not.
+// in pieces, whole lines or not. A line that repeats the start of the one before,
+// up to the day of the month, is read by a short way, which the tests can turn off.
 class RecordScanner {
 public:
-    RecordScanner(std::int32_t firstDay, std::int32_t days);
+    RecordScanner(std::int32_t firstDay, std::int32_t days, bool shortWay = true);
     void addText(std::string_view text);
     RecordNotes finish();
 
 private:
     void line(std::string_view line);
     void dataLine(std::string_view line);
+    bool startsWithKept(std::string_view line) const;
+    // The qualifier of the line whose flow field begins at `flow`, for the day `day`.
+    void qualify(std::int32_t day, std::string_view line, std::size_t flow);
 
     std::int32_t firstDay_;
     RecordNotes notes_;
@@ -51,8 +55,12 @@ private:
     enum class Part { Heading, FormatLine, Data, Ended } part_ = Part::Heading;
     bool siteSeen_ = false;
     std::string partial_;  // the start of a line that the next piece ends
-    char month_[8] = {};   // "YYYY-MM-" of the last date read
-    std::int32_t monthStart_ = 0, monthDays_ = 0;  // its first day's number and its days; 0 days: none yet
+    bool shortWay_;
+    // The start of the last data line read the general way, up to its day
+    // ("XX\tSITE\tYYYY-MM-", 10 characters at least).
+    char kept_[64] = {};
+    std::size_t keptLength_ = 0;  // 0: none
+    std::int32_t monthStart_ = 0, monthDays_ = 0;  // its month's first day's number, and its days
 };
 
 RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days);

@@ -1,8 +1,13 @@
 #include "kesp_report/reproduce.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "station/station_table.h"
@@ -29,26 +34,96 @@ void mustExist(const fs::path& path, const std::string& shownAs, const char* why
 // A peak file of at most 6000 rows is well below 1 MB.
 constexpr std::uintmax_t kLargestPeakFile = 1 << 20;
 
-std::string readWhole(const fs::path& path, const std::string& shownAs) {
-    mustExist(path, shownAs, " (run kesp first)");
+// kesppek.txt, which must be there and no larger than a peak file, opened.
+std::ifstream openPeakFile(const fs::path& path) {
+    mustExist(path, PEAK_FILE_NAME, " (run kesp first)");
     std::error_code ec;
-    if (fs::file_size(path, ec) > kLargestPeakFile) refuse(shownAs + ": too large for a peak file of kesp");
+    if (fs::file_size(path, ec) > kLargestPeakFile) refuse(std::string(PEAK_FILE_NAME) + ": too large for a peak file of kesp");
     std::ifstream in(path, std::ios::binary);
+    if (!in) refuse(std::string(PEAK_FILE_NAME) + ": the file cannot be read");
+    return in;
+}
+
+std::string readWhole(std::istream& in) {
+    in.clear();
+    in.seekg(0);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in && !in.eof()) refuse(shownAs + ": the file cannot be read");
+    if (in.bad()) refuse(std::string(PEAK_FILE_NAME) + ": the file cannot be read");
     return text.str();
 }
 
-// The lines of a text, as a line source takes them.
-std::vector<std::string> linesOf(const std::string& text) {
-    std::istringstream in(text);
+// A text read as a stream, where it is: not copied.
+class Reading : public std::streambuf {
+public:
+    explicit Reading(std::string_view text) {
+        char* const start = const_cast<char*>(text.data());  // only read
+        setg(start, start, start + text.size());
+    }
+};
+
+// The first `most` lines of a stream or a text, as a line source takes them.
+std::vector<std::string> linesOf(std::istream& in, std::size_t most = SIZE_MAX) {
     LineSource source = LineSource::ofFile(in, PEAK_FILE_NAME);
     std::vector<std::string> lines;
     std::string_view line;
-    while (source.nextLine(line)) lines.emplace_back(line);
+    while (lines.size() < most && source.nextLine(line)) lines.emplace_back(line);
     return lines;
 }
+std::vector<std::string> linesOf(std::string_view text) {
+    Reading reading(text);
+    std::istream in(&reading);
+    return linesOf(in);
+}
+
+// A stream's buffer that compares what is written to it with a file, read a
+// block at a time: the repeated run's peak file is checked as it is written, and
+// neither it nor kesppek.txt is held whole.
+class Comparing : public std::streambuf {
+public:
+    explicit Comparing(std::istream& file) : file_(file) {
+        file_.clear();
+        file_.seekg(0);
+    }
+    // Whether all that was written is the whole file.
+    bool same() { return same_ && at_ == held_ && !refill(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        auto count = static_cast<std::size_t>(n);
+        while (same_ && count > 0) {
+            if (at_ == held_ && !refill()) {
+                same_ = false;  // the file ends first
+                break;
+            }
+            const std::size_t part = std::min(count, held_ - at_);
+            same_ = std::memcmp(s, block_ + at_, part) == 0;
+            s += part;
+            count -= part;
+            at_ += part;
+        }
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char one = traits_type::to_char_type(c);
+            xsputn(&one, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+private:
+    bool refill() {
+        file_.read(block_, sizeof block_);
+        held_ = static_cast<std::size_t>(file_.gcount());
+        at_ = 0;
+        return held_ > 0;
+    }
+    std::istream& file_;
+    char block_[1 << 14];
+    std::size_t held_ = 0, at_ = 0;
+    bool same_ = true;
+};
 
 // The recession indexes that kesppek.txt's 15 columns stand for, the nearest first:
 // seven digits do not tell every float apart.
@@ -65,6 +140,16 @@ std::vector<float> indexesShownAs(const std::string& field) {
         }
     }
     return candidates;
+}
+
+// The analysis of the run, and whether it gives the peak file `file`.
+bool givesPeakFile(RunResult& run, std::istream& file) {
+    analyseRun(run);
+    if (run.end != EndReason::None) return false;
+    Comparing comparing(file);
+    std::ostream written(&comparing);
+    writePeakReport(written, run.settings(), run.state->peaks, run.state->series);
+    return comparing.same();
 }
 
 // The run's text of kesppek.txt, or empty when the run ends before its reports.
@@ -98,8 +183,8 @@ std::string differingField(std::string_view file, std::string_view given, const 
 }  // namespace
 
 ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
-    const std::string peakText = readWhole(dir / PEAK_FILE_NAME, PEAK_FILE_NAME);
-    const std::vector<std::string> peakLines = linesOf(peakText);
+    std::ifstream peakFile = openPeakFile(dir / PEAK_FILE_NAME);
+    std::vector<std::string> peakLines = linesOf(peakFile, PEAK_HEADING_LINES);
     PeakFileHeading heading;
     try {
         heading = readPeakFileHeading(peakLines);
@@ -141,17 +226,22 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     };
 
     // The analysis with each recession index the heading may stand for.
-    std::string first;
     const RunSettings before = settings;
     const EndReason readEnd = run.end;  // a station's value that ends the run gives no peak file
-    for (float k : indexes) {
+    const auto withIndex = [&](float k) {
         run.state->settings = before;
         applyRecessionIndex(run.state->settings, k);
         run.end = readEnd;
-        const std::string text = run.end == EndReason::None ? peakFileOf(run) : std::string();
-        if (text == peakText) return reproduced();
-        if (first.empty()) first = text.empty() ? std::string("\n") : text;
+    };
+    for (float k : indexes) {
+        withIndex(k);
+        if (run.end == EndReason::None && givesPeakFile(run, peakFile)) return reproduced();
     }
+    // None does: the first one's text, to be compared line by line.
+    withIndex(indexes.front());
+    std::string first = run.end == EndReason::None ? peakFileOf(run) : std::string();
+    if (first.empty()) first = "\n";
+    peakLines = linesOf(readWhole(peakFile));
     // The first line that differs, and what may explain it.
     const std::vector<std::string> given = linesOf(first);
     std::size_t line = 0;

@@ -11,11 +11,18 @@ namespace kesp {
 
 namespace {
 
-std::string peaks(const ReproducedRun& run) {
+// The rows ended so far handed on once they fill a part.
+void handOn(CsvTable& t, TextFiles& files) {
+    if (t.content().size() < TEXT_PART) return;
+    files.write(t.content());
+    t.clear();
+}
+
+void peaks(const ReproducedRun& run, TextFiles& files) {
     const RunState& s = *run.state;
     CsvTable t({"peak", "peak_date", "TP_day", "TS_day", "TE_day", "TA_day", "TBC_day", "QP_cfs", "QA_cfs", "QB_cfs",
                 "QC_cfs", "C_cfs_sqrt_day", "DELQ_cfs", "RECH_in", "year", "month", "TS_date", "TE_date"});
-    t.reserve(static_cast<std::size_t>(s.peaks.peakCount) * 160);
+    t.reserve(TEXT_PART + 1024);
     auto date = [&](std::int32_t day) {
         const DayDate d = s.series.date(day);
         t.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
@@ -32,22 +39,24 @@ std::string peaks(const ReproducedRun& run) {
         date(r.TS);
         date(r.TE);
         t.endRow();
+        handOn(t, files);
     }
-    return std::move(t).content();
+    files.write(t.content());
 }
 
-std::string days(const ReproducedRun& run, const RunContext& context) {
+void days(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     const RunState& s = *run.state;
     const RunSettings& settings = run.settings();
     CsvTable t({"date", "day", "flow_cfs", "recession_day", "baseflow_cfs"});
-    t.reserve(static_cast<std::size_t>(s.series.expectedCount) * 46);
+    t.reserve(TEXT_PART + 1024);
     std::int32_t position = 1;  // the next day of the series
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
-            for (int day = 1; day <= daysInMonth(year, month); ++day) {
+            const int monthDays = daysInMonth(year, month);
+            const std::int32_t monthStart = dayNumber(year, month, 1);
+            for (int day = 1; day <= monthDays; ++day) {
                 t.date(year, month, day);
-                const bool inSeries = position <= s.series.count &&
-                                      s.series.firstDay + position - 1 == dayNumber(year, month, day);
+                const bool inSeries = position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
                 if (inSeries) {
                     t.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     t.real(context.baseflowAt(position));
@@ -56,13 +65,14 @@ std::string days(const ReproducedRun& run, const RunContext& context) {
                     t.empty().empty().empty().empty();  // a day without data
                 }
                 t.endRow();
+                handOn(t, files);
             }
         }
     }
-    return std::move(t).content();
+    files.write(t.content());
 }
 
-std::string months(const ReproducedRun& run) {
+void months(const ReproducedRun& run, TextFiles& files) {
     CsvTable t({"year", "jan_in", "feb_in", "mar_in", "apr_in", "may_in", "jun_in", "jul_in", "aug_in", "sep_in",
                 "oct_in", "nov_in", "dec_in", "year_total_in"});
     for (std::int32_t year = run.settings().startYear; year <= run.settings().endYear; ++year) {
@@ -71,7 +81,7 @@ std::string months(const ReproducedRun& run) {
         for (float month : totals.months) t.realUnless(month, INCOMPLETE_MONTH_VALUE);
         t.realUnless(totals.yearTotal, INCOMPLETE_MONTH_VALUE).endRow();
     }
-    return std::move(t).content();
+    files.write(t.content());
 }
 
 // A depth of a stretch of days (runoff or base flow), and the ratio of recharge to
@@ -93,7 +103,7 @@ void ratio(CsvTable& t, float rechargeIn, const FlowDepths& d) {
     }
 }
 
-std::string quarters(const ReproducedRun& run, const RunContext& context) {
+void quarters(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     CsvTable t({"year", "jan_mar_in", "apr_jun_in", "jul_sep_in", "oct_dec_in", "year_total_in",
                 "jan_mar_runoff_in", "apr_jun_runoff_in", "jul_sep_runoff_in", "oct_dec_runoff_in", "year_runoff_in",
                 "jan_mar_baseflow_in", "apr_jun_baseflow_in", "jul_sep_baseflow_in", "oct_dec_baseflow_in",
@@ -114,10 +124,10 @@ std::string quarters(const ReproducedRun& run, const RunContext& context) {
         ratio(t, totals.yearTotal, flows.total);
         t.endRow();
     }
-    return std::move(t).content();
+    files.write(t.content());
 }
 
-std::string waterYears(const ReproducedRun& run, const RunContext& context) {
+void waterYears(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     CsvTable t({"water_year", "start_date", "end_date", "recharge_in", "runoff_in", "baseflow_in", "recharge_to_runoff"});
     const RunSettings& settings = run.settings();
     const WaterYears years = waterYearsOf(settings.startYear, settings.endYear);
@@ -130,10 +140,10 @@ std::string waterYears(const ReproducedRun& run, const RunContext& context) {
         ratio(t, recharge, flows);
         t.endRow();
     }
-    return std::move(t).content();
+    files.write(t.content());
 }
 
-std::string summary(const ReproducedRun& run, const RunContext& context) {
+void summary(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     const RunSettings& settings = run.settings();
     const PeakTable& peaks = run.state->peaks;
     CsvTable t({"station", "drainage_area_sq_mi", "first_year", "last_year", "recession_index_days_per_log_cycle",
@@ -172,11 +182,11 @@ std::string summary(const ReproducedRun& run, const RunContext& context) {
     for (const SameFlowRun& r : context.sameFlowRuns) sameDays += r.days();
     t.integer(static_cast<std::int64_t>(context.sameFlowRuns.size())).integer(sameDays);
     t.integer(context.provisionalDays).integer(context.estimatedDays).endRow();
-    return std::move(t).content();
+    files.write(t.content());
 }
 
 // One row per caution that the record gives, kind by kind, each in time order.
-std::string cautions(const ReproducedRun& run, const RunContext& context) {
+void cautions(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     const RunState& s = *run.state;
     CsvTable t({"caution", "first_date", "last_date", "days", "water_year", "peak", "recharge_in", "runoff_in",
                 "flow_cfs", "qualifier"});
@@ -227,23 +237,31 @@ std::string cautions(const ReproducedRun& run, const RunContext& context) {
         t.empty().empty().empty().empty();
         t.text(r.flags == (kProvisional | kEstimated) ? "P:e" : r.flags == kProvisional ? "P" : "e").endRow();
     }
-    return std::move(t).content();
+    files.write(t.content());
 }
 
 }  // namespace
 
-std::vector<NamedText> csvTables(const ReproducedRun& run, const RunContext& context) {
-    const auto* names = KESP_REPORT_FILE_NAMES;
-    std::vector<NamedText> tables;  // each table moved in, not copied from a list
-    tables.push_back({names[0], peaks(run)});
-    tables.push_back({names[1], days(run, context)});
-    tables.push_back({names[2], months(run)});
-    tables.push_back({names[3], quarters(run, context)});
-    tables.push_back({names[4], waterYears(run, context)});
-    tables.push_back({names[5], summary(run, context)});
-    tables.push_back({names[6], cautions(run, context)});
+void writeCsvTables(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
+    const auto table = [&](std::size_t index, auto write) {
+        files.open(KESP_REPORT_FILE_NAMES[index]);
+        write();
+        files.close();
+    };
+    table(0, [&] { peaks(run, files); });
+    table(1, [&] { days(run, context, files); });
+    table(2, [&] { months(run, files); });
+    table(3, [&] { quarters(run, context, files); });
+    table(4, [&] { waterYears(run, context, files); });
+    table(5, [&] { summary(run, context, files); });
+    table(6, [&] { cautions(run, context, files); });
     static_assert(KESP_REPORT_TABLES == 7, "every table above");
-    return tables;
+}
+
+std::vector<NamedText> csvTables(const ReproducedRun& run, const RunContext& context) {
+    HeldFiles held;
+    writeCsvTables(run, context, held);
+    return std::move(held.files);
 }
 
 }  // namespace kesp

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/fields.h"  // digitCount, eightDigits
+#include "text/shortest_real.h"
 
 namespace kesp {
 
@@ -48,23 +50,37 @@ CsvTable& CsvTable::text(std::string_view value) {
     return *this;
 }
 
+char* CsvTable::startField(std::size_t room) {
+    if (rowLength_ + room + 3 > sizeof row_) {  // a comma before, CR LF after
+        content_.append(row_, rowLength_);
+        rowLength_ = 0;
+    }
+    if (rowStarted_) row_[rowLength_++] = ',';
+    rowStarted_ = true;
+    return row_ + rowLength_;
+}
+
 CsvTable& CsvTable::integer(std::int64_t value) {
-    char digits[24];
-    field(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+    constexpr std::size_t kLongest = 20;  // -9223372036854775808
+    char* at = startField(kLongest);
+    if (value <= -100000000 || value >= 100000000) {
+        endField(std::to_chars(at, at + kLongest, value).ptr);
+        return *this;
+    }
+    // Below eight digits, as the tables' counts, days and years are: the last of a
+    // word of eight digits.
+    if (value < 0) *at++ = '-';
+    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+    const int count = digitCount(magnitude);
+    const std::uint64_t digits = eightDigits(magnitude) >> (8 * (8 - count));
+    std::memcpy(at, &digits, 8);
+    endField(at + count);
     return *this;
 }
 
 CsvTable& CsvTable::real(float value) {
     if (!std::isfinite(value)) return empty();
-    char digits[32];
-    // A whole flow below 100,000, as most are: its digits are its shortest form (from
-    // 100,000 on a round value may be shorter with an exponent, as 1e+05).
-    if (value != 0.0f && std::fabs(value) < 100000.0f && value == std::trunc(value)) {
-        const auto whole = static_cast<int>(value);
-        field(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits)));
-        return *this;
-    }
-    field(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+    endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
     return *this;
 }
 
@@ -91,25 +107,26 @@ CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
         field(isoDate(year, month, day));
         return *this;
     }
-    // The usual date, written in place: every day of the period has one.
-    char text[10];
-    for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
+    // The usual date, written in place two digits at a time: every day of the period has one.
+    char* const text = startField(10);
+    std::memcpy(text, DIGIT_PAIRS + 2 * (year / 100), 2);
+    std::memcpy(text + 2, DIGIT_PAIRS + 2 * (year % 100), 2);
     text[4] = text[7] = '-';
-    text[5] = static_cast<char>('0' + month / 10);
-    text[6] = static_cast<char>('0' + month % 10);
-    text[8] = static_cast<char>('0' + day / 10);
-    text[9] = static_cast<char>('0' + day % 10);
-    field(std::string_view(text, sizeof text));
+    std::memcpy(text + 5, DIGIT_PAIRS + 2 * month, 2);
+    std::memcpy(text + 8, DIGIT_PAIRS + 2 * day, 2);
+    endField(text + 10);
     return *this;
 }
 
 CsvTable& CsvTable::yesNo(bool value) {
-    field(value ? "true" : "false");
+    char* const text = startField(5);
+    std::memcpy(text, value ? "true" : "false", 5);
+    endField(text + (value ? 4 : 5));
     return *this;
 }
 
 CsvTable& CsvTable::empty() {
-    field("");
+    startField(0);
     return *this;
 }
 

@@ -31,6 +31,8 @@ public:
     const std::string& content() const& { return content_; }
     std::string content() && { return std::move(content_); }  // handed on, not copied
     void reserve(std::size_t characters) { content_.reserve(characters); }
+    // Forgets the rows ended so far, once handed on, keeping their memory.
+    void clear() { content_.clear(); }
     // What was made since the last take (the header first), handed on, so that a
     // table written as it goes is not held whole.
     std::string take() { return std::exchange(content_, std::string()); }
@@ -38,6 +40,10 @@ public:
 
 private:
     void field(std::string_view value);
+    // Where a field of at most `room` characters goes, in the row, its comma before
+    // it written; the field is taken up to `end`.
+    char* startField(std::size_t room);
+    void endField(const char* end) { rowLength_ = static_cast<std::size_t>(end - row_); }
     std::string content_;
     // The row being made, added to the content whole: tens of thousands of rows
     // cost fewer additions so.

@@ -122,14 +122,10 @@ FixedShape scaledShape(bool negative, std::uint64_t scaled, int decimals, int wi
 // that they end at `end`, two at a time; returns where they begin. `value` keeps
 // the digits in front of them.
 char* writeDigits(char* end, std::uint64_t& value, int count) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     std::uint64_t v = value;  // a copy, which the characters written cannot alias
     for (; count >= 2; count -= 2) {
         end -= 2;
-        std::memcpy(end, kPairs + 2 * (v % 100), 2);
+        std::memcpy(end, DIGIT_PAIRS + 2 * (v % 100), 2);
         v /= 100;
     }
     if (count == 1) {

@@ -35,6 +35,12 @@ inline constexpr std::uint64_t POWERS_OF_TEN[] = {1ULL,
                                                   1000000000000000000ULL,
                                                   10000000000000000000ULL};
 
+// "00" to "99", the two digits of each number below 100 at twice it.
+inline constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Number conversions shared by both readers; nullopt for a value that is not a
 // valid number or lies beyond the range of its type.
 // A real of free-form input: sign, digits with at most one point, exponent E, D or Q.
