@@ -32,9 +32,9 @@ FloatPower systemPowf = nullptr;
 DoublePower systemPow = nullptr;
 
 std::vector<std::uint32_t> powers(float base, float exponent) {
-    std::vector<std::uint32_t> bits = {
-        std::bit_cast<std::uint32_t>(std::pow(base, exponent)),
-        std::bit_cast<std::uint32_t>(static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent))))};
+    std::vector<std::uint32_t> bits = {std::bit_cast<std::uint32_t>(std::pow(base, exponent)),
+                                       std::bit_cast<std::uint32_t>(static_cast<float>(
+                                           std::pow(static_cast<double>(base), static_cast<double>(exponent))))};
     if (systemPowf != nullptr) bits.push_back(std::bit_cast<std::uint32_t>(systemPowf(base, exponent)));
     if (systemPow != nullptr)
         bits.push_back(std::bit_cast<std::uint32_t>(

@@ -179,9 +179,9 @@ void IndexStudy(benchmark::State& state) {
     for (auto _ : state) {
         const kesp::RecordReading reading =
             kesp::readDailyValuesFile((e.dir / "Indian.txt").string(), *grid, kesp::MissingInput::LeaveAlone);
-        const kesp::IndexStudy study = kesp::studyRecord(
-            "Indian.txt", kesp::flowRecordOfPeriod(*grid, reading.years.first, reading.years.last), kesp::SegmentRules(),
-            55.4f, "");
+        const kesp::IndexStudy study =
+            kesp::studyRecord("Indian.txt", kesp::flowRecordOfPeriod(*grid, reading.years.first, reading.years.last),
+                              kesp::SegmentRules(), 55.4f, "");
         const std::string files = kesp::segmentsCsv(study) + kesp::summaryCsv(study) + kesp::indexPage(study);
         benchmark::DoNotOptimize(files);
     }
@@ -307,7 +307,7 @@ double pairedRatio(int pairs) {
 struct FloorCase {
     std::string label;
     std::string name;  // of its directories
-    fs::path source;  // the directory with the record, station.txt, index.txt
+    fs::path source;   // the directory with the record, station.txt, index.txt
     std::string record;
     std::string answers;
 };
@@ -386,7 +386,8 @@ void compareWithFloor(const fs::path& floor, const FloorCase& c, int pairs) {
 void compareWithFloor() {
     const fs::path floor = buildFloor();
     if (floor.empty()) {
-        std::cout << "the floor program (" KESP_FLOOR_SOURCE ") is not there or does not build: its comparison is "
+        std::cout << "the floor program (" KESP_FLOOR_SOURCE
+                     ") is not there or does not build: its comparison is "
                      "skipped\n";
         return;
     }
@@ -394,7 +395,8 @@ void compareWithFloor() {
     const fs::path data = KESP_SHARED_DATA;
     std::error_code ec;
     if (fs::exists(data / "frbroad.txt", ec))
-        cases.push_back({"frbroad.txt 1901-1999", "frbroad", data, "frbroad.txt", "frbroad.txt\n1901\n1999\ny\ny\ny\n\n"});
+        cases.push_back(
+            {"frbroad.txt 1901-1999", "frbroad", data, "frbroad.txt", "frbroad.txt\n1901\n1999\ny\ny\ny\n\n"});
     else
         std::cout << "no " << (data / "frbroad.txt").string() << ": its comparison with the floor is skipped\n";
     cases.push_back({"120-year record", "example", example().dir, "Indian.txt", example().answers});

@@ -118,14 +118,15 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::ofstream(dir + "station.txt", std::ios::binary) << header("drainage area, square miles,")
-                                                          << "Indian.txt      55.4\r\n";
+    std::ofstream(dir + "station.txt", std::ios::binary)
+        << header("drainage area, square miles,") << "Indian.txt      55.4\r\n";
     // The index has two implied decimals: 4520 reads as 45.20 days per log cycle.
-    std::ofstream(dir + "index.txt", std::ios::binary) << header("recession index, days per log cycle,")
-                                                        << "Indian.txt      4520\r\n";
+    std::ofstream(dir + "index.txt", std::ios::binary)
+        << header("recession index, days per log cycle,") << "Indian.txt      4520\r\n";
     // File name, first and last year, zero flows become 0.01 cfs, index from
     // index.txt, the default requirement of antecedent recession, and enter.
-    std::ofstream(dir + "answers.txt", std::ios::binary)
-        << "Indian.txt\n" << firstYear + 1 << "\n" << lastYear << "\ny\ny\ny\n\n";
+    std::ofstream(dir + "answers.txt", std::ios::binary) << "Indian.txt\n"
+                                                         << firstYear + 1 << "\n"
+                                                         << lastYear << "\ny\ny\ny\n\n";
     return 0;
 }

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto v = kesp::parseFixedReal(text.substr(0, 40), size % 4)) {
         for (int w = 1; w <= 18; ++w) {
             for (int d = 0; d <= 8; ++d) {
-                const std::string general = written([&](kesp::LineWriter& l) { kesp::putFixedRealGenerally(l, *v, w, d); });
+                const std::string general =
+                    written([&](kesp::LineWriter& l) { kesp::putFixedRealGenerally(l, *v, w, d); });
                 if (general.size() != static_cast<std::size_t>(w)) std::abort();
                 if (kesp::renderFixedReal(*v, w, d) != general) std::abort();
                 const kesp::FixedRealColumn column(w, d);

@@ -16,7 +16,6 @@
 namespace kesp {
 namespace {
 
-
 // A series of the given flows on consecutive days from 1 January 1990.
 std::unique_ptr<DaySeries> seriesOf(const std::vector<float>& flows) {
     auto series = std::make_unique<DaySeries>();
@@ -69,14 +68,17 @@ TEST(MarkAntecedentRecession, TheWordsGiveWhatTheDaysGiveOneByOne) {
     const std::int32_t counts[] = {0, 1, 2, 3, 62, 63, 64, 65, 66, 127, 128, 129, 200, 1000, DAY_SERIES_CAPACITY};
     const std::int32_t requirements[] = {-3, 0, 1, 2, 3, 4, 5, 7, 8, 9, 31, 62, 63, 64, 65, 66, 100, 500, INT32_MAX};
     for (int trial = 0; trial < 600; ++trial) {
-        const std::int32_t count = trial < 300 ? counts[trial % std::size(counts)] : static_cast<std::int32_t>(next() % 700);
+        const std::int32_t count =
+            trial < 300 ? counts[trial % std::size(counts)] : static_cast<std::int32_t>(next() % 700);
         const std::int32_t a = requirements[next() % std::size(requirements)];
         // Long falls broken by rises, level stretches and now and then a NaN.
         float flow = 100.0f;
         for (std::int32_t i = 1; i <= count; ++i) {
             const std::uint32_t r = next() % 100;
-            flow = r < 8 ? flow * 1.5f : r < 20 ? flow : r < 21 ? std::numeric_limits<float>::quiet_NaN()
-                                                               : (std::isnan(flow) ? 50.0f : flow * 0.97f);
+            flow = r < 8    ? flow * 1.5f
+                   : r < 20 ? flow
+                   : r < 21 ? std::numeric_limits<float>::quiet_NaN()
+                            : (std::isnan(flow) ? 50.0f : flow * 0.97f);
             words->flow[i] = days->flow[i] = flow;
         }
         words->count = days->count = count;
@@ -87,7 +89,8 @@ TEST(MarkAntecedentRecession, TheWordsGiveWhatTheDaysGiveOneByOne) {
         markAntecedentRecession(*words, a);
         markAntecedentRecessionDayByDay(*days, a);
         for (std::int32_t i = 1; i <= count; ++i)
-            ASSERT_EQ(words->flag.test(i), days->flag.test(i)) << "day " << i << " of " << count << ", requirement " << a;
+            ASSERT_EQ(words->flag.test(i), days->flag.test(i))
+                << "day " << i << " of " << count << ", requirement " << a;
         for (int k = 0; k < 20 && count > 0; ++k) {
             const std::int32_t from = 1 + static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(count + 1));
             const std::int32_t end = std::min(count + 1, from + static_cast<std::int32_t>(next() % 300));
@@ -196,13 +199,38 @@ TEST(ComputePeakRecharge, TheWorkedExampleInEveryColumn) {
         Value TBC, TA, QA, QB, C, DELQ, QC, RECH;
     };
     const Expected rows[] = {
-        {5, 8, 9, {0x1.b26e98p+3f, 13.58f}, {0x1p+2f, 4}, {0x1p+4f, 16}, {0x1.270856p+3f, 9.220f},
-         {0x1.6a552cp+4f, 22.65f}, {0x1.eee8a2p+2f, 7.733f}, {0x1.0f3e54p+4f, 16.95f}, {0x1.994458p-3f, 0.1998f}},
-        {10, 13, 15, {0x1.29374cp+4f, 18.58f}, {0x1.b26e98p+3f, 13.58f}, {0x1.0f3e54p+4f, 16.95f},
-         {0x1.96ceccp+3f, 12.71f}, {0x1.8ba66p+4f, 24.73f}, {0x1.0e3552p+3f, 8.444f}, {0x1.52821p+4f, 21.16f},
+        {5,
+         8,
+         9,
+         {0x1.b26e98p+3f, 13.58f},
+         {0x1p+2f, 4},
+         {0x1p+4f, 16},
+         {0x1.270856p+3f, 9.220f},
+         {0x1.6a552cp+4f, 22.65f},
+         {0x1.eee8a2p+2f, 7.733f},
+         {0x1.0f3e54p+4f, 16.95f},
+         {0x1.994458p-3f, 0.1998f}},
+        {10,
+         13,
+         15,
+         {0x1.29374cp+4f, 18.58f},
+         {0x1.b26e98p+3f, 13.58f},
+         {0x1.0f3e54p+4f, 16.95f},
+         {0x1.96ceccp+3f, 12.71f},
+         {0x1.8ba66p+4f, 24.73f},
+         {0x1.0e3552p+3f, 8.444f},
+         {0x1.52821p+4f, 21.16f},
          {0x1.bee66p-3f, 0.2182f}},
-        {16, 19, 20, {0x1.89374cp+4f, 24.58f}, {0x1.29374cp+4f, 18.58f}, {0x1.52821p+4f, 21.16f},
-         {0x1.df4a6ap+3f, 14.98f}, {0x1.af04fep+4f, 26.94f}, {0x1.265d28p+3f, 9.199f}, {0x1.82d3c8p+4f, 24.18f},
+        {16,
+         19,
+         20,
+         {0x1.89374cp+4f, 24.58f},
+         {0x1.29374cp+4f, 18.58f},
+         {0x1.52821p+4f, 21.16f},
+         {0x1.df4a6ap+3f, 14.98f},
+         {0x1.af04fep+4f, 26.94f},
+         {0x1.265d28p+3f, 9.199f},
+         {0x1.82d3c8p+4f, 24.18f},
          {0x1.e6d9dep-3f, 0.2377f}},
     };
     auto near4 = [](float got, float want) { return std::fabs(got - want) <= 0.0005f * std::fabs(want) + 1e-6f; };
@@ -213,8 +241,8 @@ TEST(ComputePeakRecharge, TheWorkedExampleInEveryColumn) {
         EXPECT_EQ(row.TP, e.TP);
         EXPECT_EQ(row.TS, static_cast<int>(e.TS));
         EXPECT_EQ(row.TE, static_cast<int>(e.TE));
-        const std::pair<float, Value> columns[] = {{row.TBC, e.TBC}, {row.TA, e.TA}, {row.QA, e.QA},
-                                                   {row.QB, e.QB},   {row.C, e.C},   {row.DELQ, e.DELQ},
+        const std::pair<float, Value> columns[] = {{row.TBC, e.TBC}, {row.TA, e.TA},    {row.QA, e.QA},
+                                                   {row.QB, e.QB},   {row.C, e.C},      {row.DELQ, e.DELQ},
                                                    {row.QC, e.QC},   {row.RECH, e.RECH}};
         for (const auto& [got, want] : columns) {
             EXPECT_EQ(got, want.exact);
@@ -253,12 +281,12 @@ TEST(SumMonthlyRecharge, CreditsThePeakMonthAndMarksIncompleteMonths) {
         row.TE = day + 5;
         row.RECH = rech;
     };
-    addPeak(3, 0.25f);     // 3 January 1990
-    addPeak(20, 0.5f);     // 20 January 1990: summed with the first
-    addPeak(31, 0.125f);   // 31 January: its recession runs into February
-    addPeak(45, -0.03f);   // 14 February: a negative recharge
-    addPeak(70, 1.0f);     // 11 March, a month marked incomplete
-    addPeak(370, 0.75f);   // 5 January 1991
+    addPeak(3, 0.25f);    // 3 January 1990
+    addPeak(20, 0.5f);    // 20 January 1990: summed with the first
+    addPeak(31, 0.125f);  // 31 January: its recession runs into February
+    addPeak(45, -0.03f);  // 14 February: a negative recharge
+    addPeak(70, 1.0f);    // 11 March, a month marked incomplete
+    addPeak(370, 0.75f);  // 5 January 1991
     CompletenessMarks marks;
     marks.at(100, 1) = '.';
     marks.at(100, 3) = 'X';

@@ -37,7 +37,11 @@ std::string table(const std::string& field) {
 }
 
 // A year of the sawtooth, an area of 50 square miles and an index of 40.
-Files plainFiles() { return {{"river.txt", record(1990, 365, sawtooth)}, {"station.txt", table("    50.0")}, {"index.txt", table("   40.00")}}; }
+Files plainFiles() {
+    return {{"river.txt", record(1990, 365, sawtooth)},
+            {"station.txt", table("    50.0")},
+            {"index.txt", table("   40.00")}};
+}
 
 struct Talk {
     std::string console, warnings, reason, error, hint;
@@ -55,7 +59,8 @@ Talk talk(const Files& files, const std::string& answers) {
     ConsoleAnswers typed(c.console);
     ResultFiles results(dir.string());
     try {
-        t.reason = runStages(c.output, c.warned, typed, results, *t.state, {dir.string(), MissingInput::LeaveAlone, {}});
+        t.reason =
+            runStages(c.output, c.warned, typed, results, *t.state, {dir.string(), MissingInput::LeaveAlone, {}});
     } catch (const InputError& e) {
         t.error = e.message();
         t.hint = e.hint();
@@ -71,8 +76,8 @@ Talk talk(const Files& files, const std::string& answers) {
 // (not including) the first line after it that begins with `to`; to the end when
 // `to` is empty.
 std::string shown(const std::string& console, const std::string& from, const std::string& to = "") {
-    const std::size_t start = console.find("\r\n " + from) == std::string::npos ? std::string::npos
-                                                                                 : console.find("\r\n " + from) + 2;
+    const std::size_t start =
+        console.find("\r\n " + from) == std::string::npos ? std::string::npos : console.find("\r\n " + from) + 2;
     if (start == std::string::npos) return "(no line " + from + ")";
     if (to.empty()) return console.substr(start);
     const std::size_t end = console.find("\r\n " + to, start);
@@ -95,27 +100,30 @@ TEST(Dialogue, TheRecordItsFindingsAndItsTable) {
                                    " DATA LINES SKIPPED, DATE INVALID OR OUTSIDE 1891-2040 =            1",
                                    " FIRST YEAR IN RECORD =         1990", "  LAST YEAR IN RECORD =         1990",
                                    "                  MONTH  ", "  YEAR   J F M A M J J A S O N D",
-                                   "  1990   . . . . . . . . . . . .", "  ", "  COMPLETE RECORD = .      INCOMPLETE = X  ",
-                                   "  ", " START IN WHICH YEAR? "}));
+                                   "  1990   . . . . . . . . . . . .", "  ",
+                                   "  COMPLETE RECORD = .      INCOMPLETE = X  ", "  ", " START IN WHICH YEAR? "}));
     EXPECT_EQ(t.error, "the console, line 2: end of file met while reading");
 
     // A word where a flow is gets a hint; one in the date is only an error.
     files["river.txt"] = record(1990, 365, sawtooth) + "XX\t77700001\t1991-01-01\tIce\tA\n";
     const Talk ice = talk(files, "river.txt\n");
     EXPECT_TRUE(ice.error.ends_with("/river.txt, line 369: a value that is not a valid number: \"Ice\"")) << ice.error;
-    EXPECT_EQ(ice.hint, "the record holds the word \"Ice\" where a flow is: kesp-import river.txt writes a copy of it "
-                        "in which such days are days without data");
+    EXPECT_EQ(ice.hint,
+              "the record holds the word \"Ice\" where a flow is: kesp-import river.txt writes a copy of it "
+              "in which such days are days without data");
     files["river.txt"] = record(1990, 365, sawtooth) + "XX\t77700001\t199l-01-01\t4\tA\n";
     const Talk date = talk(files, "river.txt\n");
-    EXPECT_TRUE(date.error.ends_with("/river.txt, line 369: a value that is not a valid number: \"199l\"")) << date.error;
+    EXPECT_TRUE(date.error.ends_with("/river.txt, line 369: a value that is not a valid number: \"199l\""))
+        << date.error;
     EXPECT_EQ(date.hint, "");
 
     files["river.txt"] = record(1990, 0, sawtooth);
     const Talk none = talk(files, "river.txt\n");
-    EXPECT_TRUE(none.console.ends_with(crlf({" READING FILE NAMED river.txt       ",
-                                             " THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."})));
-    EXPECT_EQ(none.reason, "river.txt holds no daily values: no data line after its \"agency\" line has a date within "
-                           "1891 to 2040");
+    EXPECT_TRUE(none.console.ends_with(
+        crlf({" READING FILE NAMED river.txt       ", " THE FILE HOLDS NO DAILY VALUES.  PROGRAM TERMINATION."})));
+    EXPECT_EQ(none.reason,
+              "river.txt holds no daily values: no data line after its \"agency\" line has a date within "
+              "1891 to 2040");
 }
 
 // The period and its series: the prompts, a period outside the grid, a break, too
@@ -150,16 +158,19 @@ TEST(Dialogue, ThePeriodAndItsDays) {
         EXPECT_EQ(shown(t.console, "START IN WHICH YEAR?", "READING FILE NAMED station.txt"), c.shown);
     }
     const Talk past = talk(plainFiles(), "river.txt\n1989\n1990\ny\ny\n\n");
-    EXPECT_EQ(past.warnings, "kesp: warning: the console, line 3: the period 1989-1990 reaches past the record, which "
-                             "runs from 1990-01-01 to 1990-12-31: 1989 has no data (their months show -99.99)\n");
-    EXPECT_EQ(talk(plainFiles(), "river.txt\n19x0\n").error, "the console, line 2: a value that is not a valid number: \"19x0\"");
+    EXPECT_EQ(past.warnings,
+              "kesp: warning: the console, line 3: the period 1989-1990 reaches past the record, which "
+              "runs from 1990-01-01 to 1990-12-31: 1989 has no data (their months show -99.99)\n");
+    EXPECT_EQ(talk(plainFiles(), "river.txt\n19x0\n").error,
+              "the console, line 2: a value that is not a valid number: \"19x0\"");
 }
 
 TEST(Dialogue, DaysOfZeroFlow) {
     const std::string question = crlf({" THE STREAMFLOW RECORD INCLUDES ZEROS.  THESE WILL",
                                        " BE SET EQUAL TO 0.01 CFS.  IS THIS OK?  (y or n) ", "  "});
-    const std::string request = crlf({" SPECIFIY THE FLOW OF YOUR CHOICE, FOR DAYS ",
-                                      " OF ZERO FLOW (IN CFS).  THIS MUST BE SOME  ", " SMALL POSITIVE NUMBER.                     "});
+    const std::string request =
+        crlf({" SPECIFIY THE FLOW OF YOUR CHOICE, FOR DAYS ", " OF ZERO FLOW (IN CFS).  THIS MUST BE SOME  ",
+              " SMALL POSITIVE NUMBER.                     "});
     const std::string refused = crlf({" THE FLOW FOR DAYS OF ZERO FLOW MUST BE GREATER THAN ZERO.", " PROGRAM ENDED"});
     struct Case {
         const char* answers;
@@ -168,8 +179,8 @@ TEST(Dialogue, DaysOfZeroFlow) {
         bool ends;
     };
     const Case cases[] = {
-        {"\n", false, 0.01f, false},        {"y\n", false, 0.01f, false}, {"N\n0.05\n", true, 0.05f, false},
-        {" n \n0.2\n", true, 0.2f, false},  {"No\n1e-3\n", true, 0.001f, false}, {"n\n0\n", true, 0.0f, true},
+        {"\n", false, 0.01f, false},       {"y\n", false, 0.01f, false},        {"N\n0.05\n", true, 0.05f, false},
+        {" n \n0.2\n", true, 0.2f, false}, {"No\n1e-3\n", true, 0.001f, false}, {"n\n0\n", true, 0.0f, true},
         {"n\n-2\n", true, 0.0f, true},
     };
     Files files = plainFiles();
@@ -177,8 +188,9 @@ TEST(Dialogue, DaysOfZeroFlow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
         const Talk t = talk(files, kAnswersToTheIndex + c.answers + "y\ny\n\n");
-        EXPECT_EQ(shown(t.console, "THE STREAMFLOW RECORD INCLUDES ZEROS", c.ends ? "" : "READING FILE NAMED station.txt"),
-                  question + (c.typed ? request : "") + (c.ends ? refused : ""));
+        EXPECT_EQ(
+            shown(t.console, "THE STREAMFLOW RECORD INCLUDES ZEROS", c.ends ? "" : "READING FILE NAMED station.txt"),
+            question + (c.typed ? request : "") + (c.ends ? refused : ""));
         EXPECT_EQ(t.state->series.flow[101], c.flow);
         EXPECT_EQ(t.reason.empty(), !c.ends);
         EXPECT_EQ(t.warnings, "");
@@ -192,8 +204,8 @@ TEST(Dialogue, TheStationsAreaAndItsRange) {
                                     " **********  USE RESULTS WITH CAUTION ************", "  "});
     const std::string large = crlf({" *** DRAINAGE AREA IS LARGER THAN RECOMMENDED ***",
                                     " *********  USE RESULTS WITH CAUTION ************", "  "});
-    const std::string problem = crlf({" PROBLEMS WITH CALCULATION OF THE REQUIREMENT ",
-                                      " OF ANTECEDENT RECESSION. PROGRAM ENDED"});
+    const std::string problem =
+        crlf({" PROBLEMS WITH CALCULATION OF THE REQUIREMENT ", " OF ANTECEDENT RECESSION. PROGRAM ENDED"});
     const std::pair<const char*, std::string> cases[] = {
         {"    0.99", crlf({" DRAINAGE AREA:  0.9900000    ", "  "}) + small},
         {"     1.0", crlf({" DRAINAGE AREA:   1.000000    ", "  "})},
@@ -225,12 +237,15 @@ TEST(Dialogue, TheRecessionIndexFromTheFileOrTyped) {
     const std::string refused = crlf({" THE RECESSION INDEX MUST BE GREATER THAN ZERO.", " PROGRAM ENDED"});
     const std::string typed = crlf({" ENTER RECESSION INDEX (DAYS/LOGQ):"});
     const Case cases[] = {
-        {"y\n", crlf({" READING FILE index.txt FOR RECESSION", " INDEX.",
-                      " RECESSION INDEX TO BE USED (DAYS/LOG Q) =    40.00000    "}),
+        {"y\n",
+         crlf({" READING FILE index.txt FOR RECESSION", " INDEX.",
+               " RECESSION INDEX TO BE USED (DAYS/LOG Q) =    40.00000    "}),
          "", false},
         {"n\n45.2\n", typed, "", false},
-        {"n\n600\n", typed, "kesp: warning: the console, line 5: the recession index 600 days per log cycle lies "
-                            "outside 5 to 500, the range of stream recessions\n", false},
+        {"n\n600\n", typed,
+         "kesp: warning: the console, line 5: the recession index 600 days per log cycle lies "
+         "outside 5 to 500, the range of stream recessions\n",
+         false},
         {"n\n0\n", typed + refused, "", true},
         {"n\n-3\n", typed + refused, "", true},
     };
@@ -248,16 +263,16 @@ TEST(Dialogue, TheRecessionIndexFromTheFileOrTyped) {
 
 TEST(Dialogue, TheRequirementKeptOrRaisedAndTheTimeLimit) {
     const std::string& question = test::kRequirementQuestion;
-    const std::string increase =
-        crlf({"  ", "  ", " BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION",
-              " IS THE FOLLOWING, IN DAYS ...............            3", "  ",
-              " NOTE: AN INCREASE IN THIS VARIABLE CAN REDUCE THE ", " INFLUENCE OF ERRORS DUE TO DIRECT SURFACE RUNOFF  ",
-              " BUT MAY ALSO INDUCE OTHER ERRORS BECAUSE THERE WILL", " BE A REDUCTION IN THE NUMBER OF PEAKS THAT ARE     ",
-              " DETECTED. ", "  ", " ENTER THE NUMBER OF DAYS BY WHICH THE        ",
-              " REQUIREMENT OF ANTECEDENT RECESSION IS       ", " TO BE INCREASED, OR SPECIFY ZERO IF YOU      ",
-              " WANT IT TO REMAIN UNCHANGED:                 ", "              (ENTER 1, 2, 3, OR 0)           "});
-    const std::string reminder = crlf({" SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT",
-                                       " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      "});
+    const std::string increase = crlf(
+        {"  ", "  ", " BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION",
+         " IS THE FOLLOWING, IN DAYS ...............            3", "  ",
+         " NOTE: AN INCREASE IN THIS VARIABLE CAN REDUCE THE ", " INFLUENCE OF ERRORS DUE TO DIRECT SURFACE RUNOFF  ",
+         " BUT MAY ALSO INDUCE OTHER ERRORS BECAUSE THERE WILL", " BE A REDUCTION IN THE NUMBER OF PEAKS THAT ARE     ",
+         " DETECTED. ", "  ", " ENTER THE NUMBER OF DAYS BY WHICH THE        ",
+         " REQUIREMENT OF ANTECEDENT RECESSION IS       ", " TO BE INCREASED, OR SPECIFY ZERO IF YOU      ",
+         " WANT IT TO REMAIN UNCHANGED:                 ", "              (ENTER 1, 2, 3, OR 0)           "});
+    const std::string reminder =
+        crlf({" SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT", " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      "});
     struct Case {
         const char* answers;  // the index's and the requirement's
         std::string shown;
@@ -269,7 +284,7 @@ TEST(Dialogue, TheRequirementKeptOrRaisedAndTheTimeLimit) {
         {"y\n\n", question, 3, 8},
         {"y\nn\n4\n-1\n2\n", question + increase + reminder + reminder, 5, 8},
         {"n\n10\ny\n", question + test::kTimeLimitBox, 3, 3},  // 2.144 days: raised to 3
-        {"n\n14\ny\n", question, 3, 3},                         // 3.0016 days: as the requirement
+        {"n\n14\ny\n", question, 3, 3},                        // 3.0016 days: as the requirement
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
@@ -284,7 +299,8 @@ TEST(Dialogue, TheRequirementKeptOrRaisedAndTheTimeLimit) {
 }
 
 TEST(Dialogue, TheAnalysisAndTheReports) {
-    const std::string finding = crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION", "  LOCATING FIRST RECESSION PERIOD"});
+    const std::string finding =
+        crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION", "  LOCATING FIRST RECESSION PERIOD"});
     const std::string peaks = crlf({"  LOCATING PEAKS + REMAINING RECESSION PERIODS "});
     struct Case {
         const char* what;

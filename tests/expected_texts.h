@@ -8,23 +8,25 @@
 namespace kesp::test {
 
 // The banner and the question for the daily-values file.
-inline const std::string kBanner = crlf({"   THIS PROGRAM DETERMINES RECHARGE BY ", " THE \"RORABAUGH METHOD.\" ", "     "});
-inline const std::string kNamePrompt = crlf({" GIVE THE NAME OF THE STREAMFLOW DAILY-VALUES  ",
-                                             " FILE  (the program is case-sensitive)         ",
-                                             " (Example file that is included: \"Indian.txt\") "});
+inline const std::string kBanner =
+    crlf({"   THIS PROGRAM DETERMINES RECHARGE BY ", " THE \"RORABAUGH METHOD.\" ", "     "});
+inline const std::string kNamePrompt =
+    crlf({" GIVE THE NAME OF THE STREAMFLOW DAILY-VALUES  ", " FILE  (the program is case-sensitive)         ",
+          " (Example file that is included: \"Indian.txt\") "});
 
 // The box of a break in the record.
-inline const std::string kBreakBox = crlf({" ***************************************", " *** THERE IS A BREAK IN THE STREAM- ***",
-                                           " *** FLOW RECORD WITHIN THE PERIOD OF **", " *** INTEREST.  PROGRAM TERMINATION. ***",
-                                           " ***************************************"});
+inline const std::string kBreakBox =
+    crlf({" ***************************************", " *** THERE IS A BREAK IN THE STREAM- ***",
+          " *** FLOW RECORD WITHIN THE PERIOD OF **", " *** INTEREST.  PROGRAM TERMINATION. ***",
+          " ***************************************"});
 
 // The closing prompt of the common ending.
 inline const std::string kClosing = crlf({"  ", "  Click the \"enter\" key to terminate. "});
 
 // The question whether the default requirement of antecedent recession is kept.
-inline const std::string kRequirementQuestion =
-    crlf({"  ", " DO YOU WANT THE PROGRAM TO EXECUTE USING THE      ", " DEFAULT VALUE FOR THE REQUIREMENT OF ANTECEDENT   ",
-          " RECESSION?                                        ", "                (y or n)   "});
+inline const std::string kRequirementQuestion = crlf(
+    {"  ", " DO YOU WANT THE PROGRAM TO EXECUTE USING THE      ", " DEFAULT VALUE FOR THE REQUIREMENT OF ANTECEDENT   ",
+     " RECESSION?                                        ", "                (y or n)   "});
 
 // The box of a time limit raised to the requirement.
 inline const std::string kTimeLimitBox =

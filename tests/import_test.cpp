@@ -46,9 +46,9 @@ TEST(ImportDates, TheFormsADateCellMayTake) {
         {"2000-01-31T24:00", std::nullopt},
         {"2000-01-31T12", std::nullopt},
         {"2000-01-31x", std::nullopt},
-        {"2000-01/31", std::nullopt},   // two separators
+        {"2000-01/31", std::nullopt},  // two separators
         {"20000131", std::nullopt},
-        {"31/01/00", std::nullopt},     // a year of two digits names no century
+        {"31/01/00", std::nullopt},  // a year of two digits names no century
         {"2000-01-2000", std::nullopt},
         {"Jan 31 2000", std::nullopt},
         {"12.50", std::nullopt},
@@ -125,16 +125,12 @@ TEST(ImportDelimited, TheDelimiterOfAHeaderRow) {
         std::optional<char> expected;
     };
     const Case cases[] = {
-        {"date,flow", ','},
-        {"date;flow (m3/s)", ';'},
-        {"date\tflow", '\t'},
-        {"Datum;Abfluss, m3/s;Flag", ';'},        // a comma inside a name
-        {"\"date;time\",flow", ','},              // a semicolon inside quotes
-        {"\"a,b\";\"c,d\";e", ';'},
-        {"date;flow,x", ';'},                     // a tie: semicolon before comma
-        {"date\tflow;q,v", '\t'},                 // a tie: tab first
-        {"date flow", std::nullopt},
-        {"", std::nullopt},
+        {"date,flow", ','},          {"date;flow (m3/s)", ';'},
+        {"date\tflow", '\t'},        {"Datum;Abfluss, m3/s;Flag", ';'},  // a comma inside a name
+        {"\"date;time\",flow", ','},                                     // a semicolon inside quotes
+        {"\"a,b\";\"c,d\";e", ';'},  {"date;flow,x", ';'},               // a tie: semicolon before comma
+        {"date\tflow;q,v", '\t'},                                        // a tie: tab first
+        {"date flow", std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(detectDelimiter(c.header), c.expected) << c.header;
 }
@@ -198,7 +194,7 @@ TEST(ImportFlows, ConvertedWithTheSignificantDigitsTheyWereWrittenWith) {
     const FlowUnit cfs = FlowUnit::Cfs, m3 = FlowUnit::CubicMetresPerSecond, ls = FlowUnit::LitresPerSecond;
     const Case cases[] = {
         {"1.23", m3, "43.4"},
-        {"0.5", m3, "18"},      // at least two digits after a change of units
+        {"0.5", m3, "18"},  // at least two digits after a change of units
         {"5", m3, "180"},
         {"12.50", m3, "441.4"},  // a trailing zero is a digit written
         {"100", m3, "3530"},
@@ -239,8 +235,8 @@ TEST(ImportFlows, PlainDecimalsOfAGivenNumberOfDigits) {
         const char* text;
     };
     const Case cases[] = {
-        {441.43, 4, "441.4"}, {43578.7, 3, "43600"}, {0.0012345, 2, "0.0012"}, {9.96, 2, "10"},
-        {-2.5, 3, "-2.50"},   {1.0, 1, "1"},        {123.0, 40, "123.00000000000000"}, {0.0, 5, "0"},
+        {441.43, 4, "441.4"}, {43578.7, 3, "43600"}, {0.0012345, 2, "0.0012"},          {9.96, 2, "10"},
+        {-2.5, 3, "-2.50"},   {1.0, 1, "1"},         {123.0, 40, "123.00000000000000"}, {0.0, 5, "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(plainDecimal(c.value, c.digits), c.text) << c.value;
 }
@@ -306,10 +302,18 @@ TEST(ImportFlows, UnitNames) {
         std::optional<FlowUnit> unit;
     };
     const Case cases[] = {
-        {"cfs", FlowUnit::Cfs}, {"CFS", FlowUnit::Cfs}, {"ft3/s", FlowUnit::Cfs}, {"ft^3/s", FlowUnit::Cfs},
-        {"m3/s", FlowUnit::CubicMetresPerSecond}, {"M3/S", FlowUnit::CubicMetresPerSecond},
-        {"cms", FlowUnit::CubicMetresPerSecond}, {"l/s", FlowUnit::LitresPerSecond}, {"L/s", FlowUnit::LitresPerSecond},
-        {"mm/d", std::nullopt}, {"", std::nullopt}, {"m3", std::nullopt},
+        {"cfs", FlowUnit::Cfs},
+        {"CFS", FlowUnit::Cfs},
+        {"ft3/s", FlowUnit::Cfs},
+        {"ft^3/s", FlowUnit::Cfs},
+        {"m3/s", FlowUnit::CubicMetresPerSecond},
+        {"M3/S", FlowUnit::CubicMetresPerSecond},
+        {"cms", FlowUnit::CubicMetresPerSecond},
+        {"l/s", FlowUnit::LitresPerSecond},
+        {"L/s", FlowUnit::LitresPerSecond},
+        {"mm/d", std::nullopt},
+        {"", std::nullopt},
+        {"m3", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(flowUnitNamed(c.name), c.unit) << c.name;
 }
@@ -328,17 +332,17 @@ std::string dataLines(const std::string& text) {
 }
 
 TEST(ImportRecord, TheFileKespReadsWithItsHeadingAndOneLinePerDate) {
-    const ImportedRecord record =
-        imported("Date,Discharge (m3/s),Flag\r\n02/01/2000,1.23,\"ok, checked\"\r\n13/01/2000,NA,\r\n01/01/2000,0.5,\r\n");
-    EXPECT_EQ(record.text,
-              "# daily values imported by kesp-import " KESP_VERSION "\n"
-              "# from the file in.csv\n"
-              "# flows in cubic feet per second (cfs)\n"
-              "agency_cd\tsite_no\tdatetime\tflow_cfs\tflow_cd\n"
-              "5s\t15s\t10d\t14n\t10s\n"
-              "XX\t00000000\t2000-01-01\t18\t\n"
-              "XX\t00000000\t2000-01-02\t43.4\t\n"
-              "XX\t00000000\t2000-01-13\t\t\n");
+    const ImportedRecord record = imported(
+        "Date,Discharge (m3/s),Flag\r\n02/01/2000,1.23,\"ok, checked\"\r\n13/01/2000,NA,\r\n01/01/2000,0.5,\r\n");
+    EXPECT_EQ(record.text, "# daily values imported by kesp-import " KESP_VERSION
+                           "\n"
+                           "# from the file in.csv\n"
+                           "# flows in cubic feet per second (cfs)\n"
+                           "agency_cd\tsite_no\tdatetime\tflow_cfs\tflow_cd\n"
+                           "5s\t15s\t10d\t14n\t10s\n"
+                           "XX\t00000000\t2000-01-01\t18\t\n"
+                           "XX\t00000000\t2000-01-02\t43.4\t\n"
+                           "XX\t00000000\t2000-01-13\t\t\n");
     EXPECT_EQ(record.days, 3);
     EXPECT_EQ(extentText(record), "3 days, 2000-01-01 to 2000-01-13");
     EXPECT_EQ(reportLines(record.report), (std::vector<std::string>{"1 day without a flow: NA 1; first 2000-01-13"}));
@@ -404,7 +408,7 @@ TEST(ImportRecord, TheColumnsFoundByTheirNamesAndTheUnitsTheNamesSay) {
         {"DATE,discharge_cfs", "1000", nullptr},
         {"datetime,Q (cms)", "35310", nullptr},
         {"Date (UTC),value ft3/s", "1000", nullptr},
-        {"time,flow,cfs", nullptr, "does not say its units"},  // the third column is not the flow's units
+        {"time,flow,cfs", nullptr, "does not say its units"},          // the third column is not the flow's units
         {"date,flow,value (cfs)", nullptr, "does not say its units"},  // flow before value
         {"date,q_flag (m3/s),q", nullptr, "does not say its units"},   // "q_flag" is no flow column
         {"day,flow (mm/d)", nullptr, "is in units kesp-import does not know: give --units"},
@@ -432,7 +436,8 @@ TEST(ImportRecord, TheColumnsFoundByTheirNamesAndTheUnitsTheNamesSay) {
     const ImportedRecord record = imported("when,Flow (cfs),x\n2000-01-01,1,2\n", settings);
     EXPECT_EQ(dataLines(record.text), "XX\t00000000\t2000-01-01\t35\t\n");
     EXPECT_EQ(record.report.warnings,
-              (std::vector<std::string>{"warning: the flow column \"Flow (cfs)\" says cfs; its flows are taken as m3/s, as --units says"}));
+              (std::vector<std::string>{
+                  "warning: the flow column \"Flow (cfs)\" says cfs; its flows are taken as m3/s, as --units says"}));
 }
 
 TEST(ImportRecord, DelimitersDecimalCommasAndTheDateOrderGiven) {
@@ -454,29 +459,35 @@ TEST(ImportRecord, InputsThatCannotBeBroughtIn) {
         {"\n# only a comment\n\n", "in.csv: the file is empty (it holds no line but blank lines and # comments)"},
         {"date,flow_cfs\n", "in.csv: the file holds no line of data after its header"},
         {"datetime flow\n2000-01-01 1\n",
-         "in.csv, line 1: the header \"datetime flow\" has one column; a date column and a flow column are needed, apart by "
+         "in.csv, line 1: the header \"datetime flow\" has one column; a date column and a flow column are needed, "
+         "apart by "
          "commas, semicolons or tabs"},
         {"a,b\n1,2\n", "in.csv, line 1: the header \"a,b\" has no date column: name it with --date-column"},
         {"date,b\n1,2\n", "in.csv, line 1: the header \"date,b\" has no flow column: name it with --flow-column"},
-        {"date,flow\n2000-01-01,1\n", "in.csv, line 1: the flow column \"flow\" does not say its units: give --units cfs, m3/s or l/s"},
+        {"date,flow\n2000-01-01,1\n",
+         "in.csv, line 1: the flow column \"flow\" does not say its units: give --units cfs, m3/s or l/s"},
         {"# made by hand\ndate,flow_cfs\n2000-01-01,1\n2000-02-30,2\n",
          "in.csv, line 4: the date \"2000-02-30\" cannot be read: the line is \"2000-02-30,2\""},
         {"date,flow_cfs\n2000-01-01,1\nyesterday,2\n",
          "in.csv, line 3: the date \"yesterday\" cannot be read: the line is \"yesterday,2\""},
         {"date,flow_cfs\n,2\n", "in.csv, line 2: the date \"\" cannot be read: the line is \",2\""},
         {"date,flow_cfs\n01/02/2000,1\n03/04/2000,2\n",
-         "in.csv, line 2: the date \"01/02/2000\" may be day first (DD/MM/YYYY) or month first (MM/DD/YYYY), and no date of "
+         "in.csv, line 2: the date \"01/02/2000\" may be day first (DD/MM/YYYY) or month first (MM/DD/YYYY), and no "
+         "date of "
          "the file has a day above 12 to tell: give --date-format DMY or --date-format MDY"},
         {"date,flow_cfs\n13/02/2000,1\n02/14/2000,2\n",
          "in.csv, line 3: the dates are written both day first (line 2, \"13/02/2000\") and month first (line 3, "
          "\"02/14/2000\"): give --date-format DMY or --date-format MDY"},
         {"date,flow_cfs\n2000-01-01,1\n2000-01-02,Rat\n",
-         "in.csv, line 3: the flow \"Rat\" is neither a number nor a mark of a day without a flow: the line is \"2000-01-02,Rat\""},
-        {"date,flow_cfs\n1800-01-01,1\n", "in.csv: no line of the file is dated within 1891 to 2040, the years kesp reads"},
+         "in.csv, line 3: the flow \"Rat\" is neither a number nor a mark of a day without a flow: the line is "
+         "\"2000-01-02,Rat\""},
+        {"date,flow_cfs\n1800-01-01,1\n",
+         "in.csv: no line of the file is dated within 1891 to 2040, the years kesp reads"},
         {"agency_cd\tsite_no\tdatetime\tv\n5s\t15s\t20d\t14n\nXX\t1\t2000-01-01\t1\nXX\t2\t2000-01-02\t1\n",
          "in.csv, line 4: a second site number, \"2\" after \"1\": the file is to hold the record of one site"},
         {"agency_cd\tsite_no\tdatetime\tv\n5s\t15s\t20d\t14n\nXX\t1-2\t2000-01-01\t1\n",
-         "in.csv, line 3: the site number \"1-2\" is not one word of at most 15 letters, digits, points or underscores, as "
+         "in.csv, line 3: the site number \"1-2\" is not one word of at most 15 letters, digits, points or "
+         "underscores, as "
          "kesp reads it: give one with --name"},
     };
     for (const Case& c : cases) {
@@ -494,9 +505,9 @@ TEST(ImportRecord, InputsThatCannotBeBroughtIn) {
 Arguments parse(std::vector<std::string_view> arguments) { return parseArguments(arguments); }
 
 TEST(ImportArguments, OptionsReadAndChecked) {
-    const Arguments a = parse({"in.csv", "--units", "m3/s", "--date-format", "DMY", "--delimiter", "semicolon", "--name",
-                               "Synthetic.1", "--out", "x.txt", "--station-files", "--area", "250", "--area-units", "km2",
-                               "--index", "45"});
+    const Arguments a =
+        parse({"in.csv", "--units", "m3/s", "--date-format", "DMY", "--delimiter", "semicolon", "--name", "Synthetic.1",
+               "--out", "x.txt", "--station-files", "--area", "250", "--area-units", "km2", "--index", "45"});
     EXPECT_EQ(a.request, Request::Import);
     EXPECT_EQ(a.options.input, "in.csv");
     EXPECT_EQ(a.options.out, "x.txt");
@@ -511,10 +522,11 @@ TEST(ImportArguments, OptionsReadAndChecked) {
     const struct {
         const char* area;
         const char* field;
-    } areas[] = {{"55.4", "   55.40"}, {"0.005", "    0.01"}, {"12345.678", "12345.68"}, {"123456.78", "123456.8"},
-                 {"9999999.4", "9999999."}, {"1e3", " 1000.00"}};
+    } areas[] = {{"55.4", "   55.40"},      {"0.005", "    0.01"},     {"12345.678", "12345.68"},
+                 {"123456.78", "123456.8"}, {"9999999.4", "9999999."}, {"1e3", " 1000.00"}};
     for (const auto& c : areas)
-        EXPECT_EQ(parse({"in.csv", "--station-files", "--area", c.area, "--area-units", "sq_mi"}).options.areaField, c.field)
+        EXPECT_EQ(parse({"in.csv", "--station-files", "--area", c.area, "--area-units", "sq_mi"}).options.areaField,
+                  c.field)
             << c.area;
     EXPECT_EQ(parse({"--version", "whatever"}).request, Request::Version);
     EXPECT_EQ(parse({"in.csv", "--help"}).request, Request::Help);
@@ -532,20 +544,26 @@ TEST(ImportArguments, OptionsReadAndChecked) {
         {{"a.csv", "--delimiter", "pipe"}, "--delimiter takes comma, semicolon or tab, not \"pipe\""},
         {{"a.csv", "--date-format", "YMD"}, "--date-format takes ISO, DMY or MDY, not \"YMD\""},
         {{"a.csv", "--name", "two words"},
-         "--name takes one word of at most 15 letters, digits, points or underscores, as kesp reads a site number, not \"two words\""},
+         "--name takes one word of at most 15 letters, digits, points or underscores, as kesp reads a site number, not "
+         "\"two words\""},
         {{"a.csv", "--station-files"}, "--station-files needs the drainage area: --area VALUE --area-units sq_mi|km2"},
         {{"a.csv", "--area", "5", "--station-files"}, "--area and --area-units go together"},
         {{"a.csv", "--area", "5", "--area-units", "km2"}, "--area and --index are for --station-files"},
         {{"a.csv", "--index", "45"}, "--area and --index are for --station-files"},
-        {{"a.csv", "--area", "5", "--area-units", "acres", "--station-files"}, "--area-units takes sq_mi or km2, not \"acres\""},
-        {{"a.csv", "--area", "-5", "--area-units", "km2", "--station-files"}, "--area takes a positive number, not \"-5\""},
+        {{"a.csv", "--area", "5", "--area-units", "acres", "--station-files"},
+         "--area-units takes sq_mi or km2, not \"acres\""},
+        {{"a.csv", "--area", "-5", "--area-units", "km2", "--station-files"},
+         "--area takes a positive number, not \"-5\""},
         {{"a.csv", "--area", "12345678", "--area-units", "sq_mi", "--station-files"},
          "--area 12345678 does not fit in the 8 columns of station.txt"},
-        {{"a.csv", "--area", "0.004", "--area-units", "sq_mi", "--station-files"}, "--area 0.004 is 0.00 in the 8 columns of station.txt"},
-        {{"a.csv", "--area", "nan", "--area-units", "sq_mi", "--station-files"}, "--area takes a positive number, not \"nan\""},
+        {{"a.csv", "--area", "0.004", "--area-units", "sq_mi", "--station-files"},
+         "--area 0.004 is 0.00 in the 8 columns of station.txt"},
+        {{"a.csv", "--area", "nan", "--area-units", "sq_mi", "--station-files"},
+         "--area takes a positive number, not \"nan\""},
         {{"a.csv", "--area", "5", "--area-units", "km2", "--station-files", "--index", "123456"},
          "--index 123456 does not fit in the 8 columns of index.txt"},
-        {{"a.csv", "--area", "5", "--area-units", "km2", "--station-files", "--index", "0"}, "--index takes a positive number, not \"0\""},
+        {{"a.csv", "--area", "5", "--area-units", "km2", "--station-files", "--index", "0"},
+         "--index takes a positive number, not \"0\""},
     };
     for (const Case& c : cases) {
         try {

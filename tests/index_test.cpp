@@ -105,7 +105,8 @@ TEST(SyntheticRecords, TheRecommendedKIsWithinFivePerCentOfTheTrueKAndTheQuartil
     for (const test::SyntheticSpec& spec : syntheticTable()) {
         SCOPED_TRACE("K " + std::to_string(spec.k) + ", seed " + std::to_string(spec.seed));
         const test::SyntheticRecord made = test::makeSyntheticRecord(spec);
-        const IndexStudy study = studyRecord("synthetic.txt", readRecordText(made.text), SegmentRules(), std::nullopt, "");
+        const IndexStudy study =
+            studyRecord("synthetic.txt", readRecordText(made.text), SegmentRules(), std::nullopt, "");
         ASSERT_TRUE(study.estimate.has_value());
         const IndexEstimate& e = *study.estimate;
         EXPECT_NEAR(e.k, spec.k, 0.05 * spec.k);
@@ -178,8 +179,8 @@ TEST(Segments, AnExponentialRecessionGivesItsKAndEndsBeforeTheRise) {
 // What ends a recession, and what does not: a change on day 20 of a recession of 40 days.
 struct EndCase {
     const char* name;
-    float factor;      // the flow of day 20 times this; NaN: no data that day; 0: zero flow
-    bool ends;         // whether the segment ends on day 19
+    float factor;  // the flow of day 20 times this; NaN: no data that day; 0: zero flow
+    bool ends;     // whether the segment ends on day 19
 };
 
 TEST(Segments, ASmallRiseWithinTheNoiseDoesNotEndASegmentAndALargerOneOrAGapDoes) {
@@ -204,8 +205,8 @@ TEST(Segments, ASmallRiseWithinTheNoiseDoesNotEndASegmentAndALargerOneOrAGapDoes
 
 TEST(Segments, ARiseOfOneRoundingStepDoesNotEndASegment) {
     // Flows written to one decimal: 1.5 to 1.6 is the rounding of the record, 1.5 to 1.7 a rise.
-    std::vector<float> flows = {0.9f, 1.0f, 3.0f, 2.6f, 2.3f, 2.1f, 1.9f, 1.8f, 1.7f, 1.6f, 1.5f, 1.6f,
-                                1.5f, 1.4f, 1.4f, 1.3f, 1.3f, 1.2f, 1.7f, 1.5f};
+    std::vector<float> flows = {0.9f, 1.0f, 3.0f, 2.6f, 2.3f, 2.1f, 1.9f, 1.8f, 1.7f, 1.6f,
+                                1.5f, 1.6f, 1.5f, 1.4f, 1.4f, 1.3f, 1.3f, 1.2f, 1.7f, 1.5f};
     SegmentRules rules;
     rules.minDays = 5;
     std::vector<Segment> segments = findSegments(recordOf(flows), rules);
@@ -252,9 +253,11 @@ TEST(Segments, EachVerdictWithItsReason) {
     steepening.push_back(200.0f);
     const VerdictCase cases[] = {
         {"accepted", oneRecession(30.0, 20), Verdict::Accepted, ""},
-        {"still easing", easing, Verdict::TooShort, "the fall kept easing: 9 days left after the first 5, fewer than 10"},
+        {"still easing", easing, Verdict::TooShort,
+         "the fall kept easing: 9 days left after the first 5, fewer than 10"},
         {"flat", flat, Verdict::NoFall, "no clear fall: the flow falls by no more than the rounding of the record"},
-        {"steepening", steepening, Verdict::Curving, "still curving: the rate of fall steepens by 187 per cent over the segment"},
+        {"steepening", steepening, Verdict::Curving,
+         "still curving: the rate of fall steepens by 187 per cent over the segment"},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +282,9 @@ TEST(Segments, OnlySegmentsBeginningInTheMonthsListedAreKept) {
     for (int month = 1; month <= 12; ++month) {
         const int days = daysInMonth(2001, month);
         for (int d = 1; d <= days; ++d)
-            flows.push_back(d < 5 ? 20.0f + static_cast<float>(d) : d < 25 ? static_cast<float>(300.0 * std::pow(10.0, -(d - 5) / 30.0)) : 20.0f);
+            flows.push_back(d < 5    ? 20.0f + static_cast<float>(d)
+                            : d < 25 ? static_cast<float>(300.0 * std::pow(10.0, -(d - 5) / 30.0))
+                                     : 20.0f);
     }
     SegmentRules rules;
     rules.minDays = 5;
@@ -297,9 +302,7 @@ TEST(Segments, OnlySegmentsBeginningInTheMonthsListedAreKept) {
 
 TEST(Estimate, QuantilesInterpolateBetweenOrderStatistics) {
     const std::vector<double> values = {10, 20, 30, 40, 50};
-    const struct {
-        double p, expected;
-    } cases[] = {{0.0, 10}, {0.25, 20}, {0.5, 30}, {0.75, 40}, {1.0, 50}, {0.1, 14}};
+    const struct { double p, expected; } cases[] = {{0.0, 10}, {0.25, 20}, {0.5, 30}, {0.75, 40}, {1.0, 50}, {0.1, 14}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(quantile(values, c.p), c.expected) << c.p;
     EXPECT_DOUBLE_EQ(quantile({10, 20, 30, 40}, 0.5), 25);
     EXPECT_DOUBLE_EQ(quantile({10, 20, 30, 40}, 0.25), 17.5);
@@ -327,7 +330,8 @@ std::vector<Segment> segmentsWith(const std::vector<std::pair<double, double>>& 
 
 TEST(Estimate, TheMedianAndQuartilesOfTheAcceptedSegmentsAndTheirYears) {
     FlowRecord record;
-    std::vector<Segment> segments = segmentsWith({{40, 10}, {50, 10}, {45, 10}, {60, 10}, {30, 10}, {1000, 10}}, record);
+    std::vector<Segment> segments =
+        segmentsWith({{40, 10}, {50, 10}, {45, 10}, {60, 10}, {30, 10}, {1000, 10}}, record);
     segments[5].verdict = Verdict::NoFall;
     const auto e = estimateIndex(record, segments);
     ASSERT_TRUE(e.has_value());
@@ -347,15 +351,16 @@ TEST(Estimate, ADependenceOnFlowIsNamedOnlyWhenItIsClear) {
     std::vector<std::pair<double, double>> rising, scattered;
     for (int i = 0; i < 24; ++i) {
         const double flow = 10.0 * std::pow(1.15, i);
-        rising.push_back({30.0 + 3.0 * i, flow});                     // K grows with the flow
-        scattered.push_back({i % 2 == 0 ? 40.0 : 44.0, flow});       // K does not
+        rising.push_back({30.0 + 3.0 * i, flow});               // K grows with the flow
+        scattered.push_back({i % 2 == 0 ? 40.0 : 44.0, flow});  // K does not
     }
     FlowRecord record;
     const auto withTrend = estimateIndex(record, segmentsWith(rising, record));
     ASSERT_TRUE(withTrend.has_value());
     ASSERT_FALSE(withTrend->findings.empty());
     EXPECT_EQ(withTrend->findings[0].rfind("K depends on flow: a median of 40.5 days per log cycle for the third "
-                                           "of the segments at the lowest flows", 0),
+                                           "of the segments at the lowest flows",
+                                           0),
               0u)
         << withTrend->findings[0];
     const auto without = estimateIndex(record, segmentsWith(scattered, record));
@@ -373,7 +378,8 @@ TEST(Estimate, ADependenceOnSeasonIsNamed) {
     FlowRecord record = recordOf(std::vector<float>(3 * 365, 1.0f));
     std::vector<Segment> segments = segmentsWith(kAndFlow, record);
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        segments[i].start = dayNumber(2001 + static_cast<int>(i) / 12, static_cast<int>(i) % 12 + 1, 10) - record.firstDay;
+        segments[i].start =
+            dayNumber(2001 + static_cast<int>(i) / 12, static_cast<int>(i) % 12 + 1, 10) - record.firstDay;
         segments[i].peak = segments[i].start - 2;
         segments[i].end = segments[i].start + 10;
     }
@@ -381,7 +387,8 @@ TEST(Estimate, ADependenceOnSeasonIsNamed) {
     ASSERT_TRUE(e.has_value());
     ASSERT_EQ(e->findings.size(), 1u);
     EXPECT_EQ(e->findings[0].rfind("K depends on the season: a median of 92.0 days per log cycle for the segments that "
-                                   "begin in June to August (6)", 0),
+                                   "begin in June to August (6)",
+                                   0),
               0u)
         << e->findings[0];
 }
@@ -400,9 +407,10 @@ IndexStudy fiveRecessions() {
 TEST(IndexTexts, TheResultLine) {
     const IndexStudy study = fiveRecessions();
     ASSERT_TRUE(study.estimate.has_value());
-    EXPECT_EQ(resultLine(study),
-              "recession index K = 50.0 days per log cycle (interquartile range 45.0 to 55.0 from 5 recession segments, "
-              "2001-2001)");
+    EXPECT_EQ(
+        resultLine(study),
+        "recession index K = 50.0 days per log cycle (interquartile range 45.0 to 55.0 from 5 recession segments, "
+        "2001-2001)");
 }
 
 TEST(IndexTexts, TheSegmentTableHasOneRowPerCandidateInCsv) {
@@ -431,9 +439,11 @@ TEST(IndexTexts, TheSummaryTableHasOneRowWithTheSettings) {
         "segments_without_clear_fall,segments_still_curving,segments_first_year,segments_last_year,min_days,months,"
         "antecedent_requirement_days,drainage_area_sq_mi,rise_tolerance_percent,easing_window_days,findings\r\n";
     ASSERT_EQ(csv.substr(0, header.size()), header);
-    const std::string k = "(49\\.99[0-9]*|50|50\\.00[0-9]*),(44\\.99[0-9]*|45|45\\.00[0-9]*),(54\\.99[0-9]*|55|55\\.00[0-9]*)";
-    EXPECT_TRUE(std::regex_match(csv.substr(header.size()),
-                                 std::regex("Creek\\.txt,2001,2001,102," + k + ",5,0,0,0,0,2001,2001,10,all,1,55\\.4,3,10,\r\n")))
+    const std::string k =
+        "(49\\.99[0-9]*|50|50\\.00[0-9]*),(44\\.99[0-9]*|45|45\\.00[0-9]*),(54\\.99[0-9]*|55|55\\.00[0-9]*)";
+    EXPECT_TRUE(std::regex_match(
+        csv.substr(header.size()),
+        std::regex("Creek\\.txt,2001,2001,102," + k + ",5,0,0,0,0,2001,2001,10,all,1,55\\.4,3,10,\r\n")))
         << csv.substr(header.size());
 }
 
@@ -460,8 +470,8 @@ TEST(IndexTexts, TheIndexFieldIsEightColumnsWithTwoDecimals) {
     const struct {
         double k;
         std::optional<std::string> field;
-    } cases[] = {{45.2, "   45.20"}, {45.238, "   45.24"}, {5, "    5.00"}, {99999.99, "99999.99"}, {100000, std::nullopt},
-                 {NAN, std::nullopt}};
+    } cases[] = {{45.2, "   45.20"},     {45.238, "   45.24"},   {5, "    5.00"},
+                 {99999.99, "99999.99"}, {100000, std::nullopt}, {NAN, std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(indexField(c.k), c.field) << c.k;
 }
 
@@ -484,8 +494,7 @@ TEST(IndexPage, IsSelfContainedWithItsFourFiguresAndReadableText) {
         EXPECT_NE(page.find(id), std::string::npos) << id;
     // Every text 10 px or more.
     const std::regex size("font-size[=:] *\"?([0-9.]+)");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), size); it != std::sregex_iterator(); ++it)
-    {
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), size); it != std::sregex_iterator(); ++it) {
         const std::string digits = (*it)[1];
         double value = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -544,8 +553,8 @@ TEST(IndexRealRecords, KItsRangeAndTheTwoHalvesOfEachRecord) {
     for (const char* name : {"yahara.txt", "verde.txt", "deckers.txt", "frbroad.txt"}) {
         SCOPED_TRACE(name);
         const RealRecord r = readReal(dir, name);
-        const IndexStudy whole = studyRecord(name, flowRecordOfPeriod(*r.grid, r.years.first, r.years.last), r.rules,
-                                             std::nullopt, "");
+        const IndexStudy whole =
+            studyRecord(name, flowRecordOfPeriod(*r.grid, r.years.first, r.years.last), r.rules, std::nullopt, "");
         ASSERT_TRUE(whole.estimate.has_value());
         // The halves: the years before and after half of the days with data.
         const std::int32_t half = whole.record.daysWithFlow() / 2;
@@ -554,7 +563,8 @@ TEST(IndexRealRecords, KItsRangeAndTheTwoHalvesOfEachRecord) {
             seen += flowRecordOfPeriod(*r.grid, split, split).daysWithFlow();
             if (seen >= half) break;
         }
-        const IndexStudy first = studyRecord(name, flowRecordOfPeriod(*r.grid, r.years.first, split), r.rules, std::nullopt, "");
+        const IndexStudy first =
+            studyRecord(name, flowRecordOfPeriod(*r.grid, r.years.first, split), r.rules, std::nullopt, "");
         const IndexStudy second =
             studyRecord(name, flowRecordOfPeriod(*r.grid, split + 1, r.years.last), r.rules, std::nullopt, "");
         ASSERT_TRUE(first.estimate.has_value());

@@ -34,21 +34,11 @@ std::pair<std::string, float> readNameAndValue(const std::string& line, const ch
 
 TEST(ParseFixedReal, BlanksImpliedDecimalsAndExponents) {
     const std::tuple<const char*, int, float> cases[] = {
-        {"   45.25", 2, 45.25f},
-        {"      45", 2, 0.45f},
-        {"  123456", 2, 1234.56f},
-        {"     4 5", 2, 0.45f},
-        {"   45.  ", 2, 45.0f},
-        {"      45", 0, 45.0f},
-        {"  123456", 0, 123456.0f},
-        {"1.5E+01 ", 2, 15.0f},
-        {"1.5D+01 ", 2, 15.0f},
-        {"  1.5+01", 2, 15.0f},  // a sign directly followed by the exponent digits
-        {"   15E1 ", 2, 1.5f},   // implied decimals apply to the mantissa
-        {"  -12.5 ", 0, -12.5f},
-        {"        ", 2, 0.0f},
-        {"    -   ", 2, 0.0f},
-        {"    +   ", 0, 0.0f},
+        {"   45.25", 2, 45.25f}, {"      45", 2, 0.45f}, {"  123456", 2, 1234.56f},  {"     4 5", 2, 0.45f},
+        {"   45.  ", 2, 45.0f},  {"      45", 0, 45.0f}, {"  123456", 0, 123456.0f}, {"1.5E+01 ", 2, 15.0f},
+        {"1.5D+01 ", 2, 15.0f},  {"  1.5+01", 2, 15.0f},  // a sign directly followed by the exponent digits
+        {"   15E1 ", 2, 1.5f},                            // implied decimals apply to the mantissa
+        {"  -12.5 ", 0, -12.5f}, {"        ", 2, 0.0f},  {"    -   ", 2, 0.0f},      {"    +   ", 0, 0.0f},
         {"    1e-99", 0, 0.0f},  // too small for a float: zero
         {"    4500", 2, 45.0f},
     };
@@ -57,17 +47,22 @@ TEST(ParseFixedReal, BlanksImpliedDecimalsAndExponents) {
         ASSERT_TRUE(value.has_value()) << '"' << field << '"';
         EXPECT_EQ(*value, expected) << '"' << field << '"';
     }
-    for (const char* bad : {"     abc", "  1.2.3 ", "   1e   ", "   1E+  ", "    .   ", "   1e99 ", "  12\t3 ", " 3Q2    "})
+    for (const char* bad :
+         {"     abc", "  1.2.3 ", "   1e   ", "   1E+  ", "    .   ", "   1e99 ", "  12\t3 ", " 3Q2    "})
         EXPECT_FALSE(parseFixedReal(bad, 2).has_value()) << '"' << bad << '"';
 }
 
 TEST(ReadFixedLayout, StationLinesNameAndArea) {
-    EXPECT_EQ(readNameAndValue("yahara.txt      73.9", "(A12, F8.0)"), std::make_pair(std::string("yahara.txt  "), 73.9f));
-    EXPECT_EQ(readNameAndValue("wbdelaw.txt     4500", "(A12, F8.2)"), std::make_pair(std::string("wbdelaw.txt "), 45.0f));
-    EXPECT_EQ(readNameAndValue("wbdelaw.txt       45", "(A12, F8.2)"), std::make_pair(std::string("wbdelaw.txt "), 0.45f));
+    EXPECT_EQ(readNameAndValue("yahara.txt      73.9", "(A12, F8.0)"),
+              std::make_pair(std::string("yahara.txt  "), 73.9f));
+    EXPECT_EQ(readNameAndValue("wbdelaw.txt     4500", "(A12, F8.2)"),
+              std::make_pair(std::string("wbdelaw.txt "), 45.0f));
+    EXPECT_EQ(readNameAndValue("wbdelaw.txt       45", "(A12, F8.2)"),
+              std::make_pair(std::string("wbdelaw.txt "), 0.45f));
     // A short line counts as blank-padded; an empty area reads 0; the rest of a long line is ignored.
     EXPECT_EQ(readNameAndValue("short", "(A12, F8.0)"), std::make_pair(std::string("short       "), 0.0f));
-    EXPECT_EQ(readNameAndValue("a.txt            250xyz", "(A12, F8.0)"), std::make_pair(std::string("a.txt       "), 250.0f));
+    EXPECT_EQ(readNameAndValue("a.txt            250xyz", "(A12, F8.0)"),
+              std::make_pair(std::string("a.txt       "), 250.0f));
     EXPECT_THROW(readNameAndValue("a.txt       12 abc", "(A12, F8.0)"), InputError);
 }
 
@@ -129,16 +124,16 @@ TEST(ReadFreeForm, SeparatorsNullValuesSlashAndRepetition) {
     using V = std::vector<std::int32_t>;
     EXPECT_EQ(readIntegers("1950\n", 1), V{1950});
     EXPECT_EQ(readIntegers("1950,\n", 1), V{1950});
-    EXPECT_EQ(readIntegers("\n   \n1950\n", 1), V{1950});     // empty lines supply nothing
-    EXPECT_EQ(readIntegers("1950 1960\n", 1), V{1950});       // the second number is lost
-    EXPECT_EQ(readIntegers("1 2\n3\n", 3), (V{1, 2, 3}));       // further lines fill the targets
+    EXPECT_EQ(readIntegers("\n   \n1950\n", 1), V{1950});  // empty lines supply nothing
+    EXPECT_EQ(readIntegers("1950 1960\n", 1), V{1950});    // the second number is lost
+    EXPECT_EQ(readIntegers("1 2\n3\n", 3), (V{1, 2, 3}));  // further lines fill the targets
     EXPECT_EQ(readIntegers("1 , 2\t3\n", 3), (V{1, 2, 3}));
-    EXPECT_EQ(readIntegers(",5\n", 2), (V{-7, 5}));           // a comma at the start of a line
+    EXPECT_EQ(readIntegers(",5\n", 2), (V{-7, 5}));  // a comma at the start of a line
     EXPECT_EQ(readIntegers("5,,6\n", 3), (V{5, -7, 6}));
     EXPECT_EQ(readIntegers("5, ,6\n", 3), (V{5, -7, 6}));
     EXPECT_EQ(readIntegers("5\n,6\n", 3), (V{5, -7, 6}));
     EXPECT_EQ(readIntegers("5,\n6\n", 2), (V{5, 6}));
-    EXPECT_EQ(readIntegers("5/ 6\n", 2), (V{5, -7}));         // a slash ends the statement
+    EXPECT_EQ(readIntegers("5/ 6\n", 2), (V{5, -7}));  // a slash ends the statement
     EXPECT_EQ(readIntegers("/\n", 2), (V{-7, -7}));
     EXPECT_EQ(readIntegers("3*7 8\n", 4), (V{7, 7, 7, 8}));
     EXPECT_EQ(readIntegers("2* 9\n", 3), (V{-7, -7, 9}));
@@ -157,9 +152,18 @@ TEST(ReadFreeForm, IntegersFromRealsAreCutTowardZero) {
 
 TEST(ParseFreeFormReal, SignDigitsPointAndExponents) {
     const std::pair<const char*, float> cases[] = {
-        {"45", 45.0f},      {"-45.5", -45.5f},   {"+.5", 0.5f},      {"5.", 5.0f},       {"1.5E+01", 15.0f},
-        {"1.5e1", 15.0f},   {"1.5D2", 150.0f},   {"2.5q-1", 0.25f},  {"3.04E+02", 304.0f}, {"0.01", 0.01f},
-        {"1e-50", 0.0f},    {"1e-45", std::numeric_limits<float>::denorm_min()},
+        {"45", 45.0f},
+        {"-45.5", -45.5f},
+        {"+.5", 0.5f},
+        {"5.", 5.0f},
+        {"1.5E+01", 15.0f},
+        {"1.5e1", 15.0f},
+        {"1.5D2", 150.0f},
+        {"2.5q-1", 0.25f},
+        {"3.04E+02", 304.0f},
+        {"0.01", 0.01f},
+        {"1e-50", 0.0f},
+        {"1e-45", std::numeric_limits<float>::denorm_min()},
         {"3.4028235e38", std::numeric_limits<float>::max()},
     };
     for (const auto& [text, expected] : cases) {
@@ -168,7 +172,8 @@ TEST(ParseFreeFormReal, SignDigitsPointAndExponents) {
         EXPECT_EQ(*value, expected) << text;
     }
     EXPECT_TRUE(std::signbit(*parseFreeFormReal("-1e-50")));
-    for (const char* bad : {"Ice", "", "+", ".", "1e", "1e+", "1.5+3", "inf", "nan", "0x10", "1,5", "--1", "1..2", "3.5e38"})
+    for (const char* bad :
+         {"Ice", "", "+", ".", "1e", "1e+", "1.5+3", "inf", "nan", "0x10", "1,5", "--1", "1..2", "3.5e38"})
         EXPECT_FALSE(parseFreeFormReal(bad).has_value()) << bad;
 }
 
@@ -224,7 +229,8 @@ TEST(ParsePlainNumbers, TheScanInTheBlockGivesWhatTheScanGives) {
         for (;;) {
             std::string text;
             for (std::size_t i : at) text += alphabet[i];
-            for (const std::string_view rest : {"\tA\r\nXX\t00000042\t1991-10-", "5.5.5.5.5.5.5.5.5", "1234567890123456"}) {
+            for (const std::string_view rest :
+                 {"\tA\r\nXX\t00000042\t1991-10-", "5.5.5.5.5.5.5.5.5", "1234567890123456"}) {
                 const std::string block = text + std::string(rest);
                 float general = -1.0f, quick = -1.0f;
                 const char* stop = scanPlainDecimal(block.data(), block.data() + block.size(), general);
@@ -326,10 +332,9 @@ TEST(ReadYesNo, NoIsNOrNoInAnyCaseAndAnythingElseIsYes) {
         bool warned;
     };
     const Case cases[] = {
-        {"n", false, false},   {"N", false, false},    {"no", false, false},  {"NO", false, false},
-        {" n ", false, false}, {"  nO", false, false}, {"y", true, false},    {"Yes", true, false},
-        {"", true, false},     {"   ", true, false},   {"maybe", true, true}, {"n n", true, true},
-        {"non", true, true},   {"nein", true, true},   {"yn", true, true},
+        {"n", false, false},    {"N", false, false}, {"no", false, false}, {"NO", false, false}, {" n ", false, false},
+        {"  nO", false, false}, {"y", true, false},  {"Yes", true, false}, {"", true, false},    {"   ", true, false},
+        {"maybe", true, true},  {"n n", true, true}, {"non", true, true},  {"nein", true, true}, {"yn", true, true},
     };
     for (const Case& c : cases) {
         test::ScriptedConsole console(std::string("first\n") + c.answer + "\n");
@@ -354,7 +359,8 @@ TEST(LineSource, AFileReadInBlocksGivesTheSameLinesAsTheConsoleReader) {
     // blocks, CR LF and LF mixed, and a last line without its line end. Each source
     // keeps at most `keep` characters of a line and says when it cut one.
     std::vector<std::string> lines;
-    for (std::size_t length = 0; length <= 300; ++length) lines.emplace_back(length, static_cast<char>('a' + length % 26));
+    for (std::size_t length = 0; length <= 300; ++length)
+        lines.emplace_back(length, static_cast<char>('a' + length % 26));
     for (std::size_t length : {65535u, 65536u, 65537u, 65538u, 131071u, 131072u, 131073u, 140000u, 300000u})
         lines.emplace_back(length, 'x');
     lines.push_back("next");

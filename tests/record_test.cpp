@@ -45,7 +45,8 @@ TEST(Calendar, GregorianYearsAndKnownDayNumbers) {
                           Known{{1970, 1, 1}, 0}, Known{{2000, 2, 29}, 11016}, Known{{2040, 12, 31}, 25932}}) {
         EXPECT_EQ(dayNumber(k.date.year, k.date.month, k.date.day), k.number) << k.number;
         const CalendarDate back = dateOfDay(k.number);
-        EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day, k.date.year * 10000 + k.date.month * 100 + k.date.day);
+        EXPECT_EQ(back.year * 10000 + back.month * 100 + back.day,
+                  k.date.year * 10000 + k.date.month * 100 + k.date.day);
     }
 }
 
@@ -66,7 +67,8 @@ TEST(DailyFlowGrid, EveryCellIsItsOwn) {
         for (int month = 1; month <= 12; ++month) {
             ASSERT_EQ(DailyFlowGrid::monthLength(year - YEAR_SLOT_OFFSET, month), daysInMonth(year, month));
             for (int day = 1; day <= 31; ++day)
-                ASSERT_EQ(view.at(year - YEAR_SLOT_OFFSET, month, day), written ? value(year, month, day) : MISSING_FLOW)
+                ASSERT_EQ(view.at(year - YEAR_SLOT_OFFSET, month, day),
+                          written ? value(year, month, day) : MISSING_FLOW)
                     << year << "-" << month << "-" << day;
             // The real dates of a month follow one another, and the months too.
             if (written) {
@@ -137,9 +139,20 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
     // Lines of every kind the block reader takes or leaves, many of each, so that
     // they fall on every place of the blocks the file is read in.
     const std::vector<std::string> kinds = {
-        "\t123\tA\n", "\t4.5\tA:e\r\n", "\t\tA\n", "\t7\n", "\t7\r\n", "\t-5\n", "\t12 A\n", "\t12/\n",
-        "\t1234567\t\n", "\t12345678\n", "\t9\t" + std::string(40, 'x') + "\n", "\t9\t" + std::string(300, 'y') + "\n",
-        "\t6\tA\n", "\t0.125\n",
+        "\t123\tA\n",
+        "\t4.5\tA:e\r\n",
+        "\t\tA\n",
+        "\t7\n",
+        "\t7\r\n",
+        "\t-5\n",
+        "\t12 A\n",
+        "\t12/\n",
+        "\t1234567\t\n",
+        "\t12345678\n",
+        "\t9\t" + std::string(40, 'x') + "\n",
+        "\t9\t" + std::string(300, 'y') + "\n",
+        "\t6\tA\n",
+        "\t0.125\n",
     };
     // The years begin before the grid's, and the days run to 31 in every month,
     // with now and then a day that is none (00, 32 to 99).
@@ -183,7 +196,8 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
         for (int slot = 1; slot <= YEAR_SLOTS; ++slot)
             for (int m = 1; m <= 12; ++m)
                 for (int d = 1; d <= 31; ++d)
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a.at(slot, m, d)), std::bit_cast<std::uint32_t>(b.at(slot, m, d)))
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(a.at(slot, m, d)),
+                              std::bit_cast<std::uint32_t>(b.at(slot, m, d)))
                         << slot + YEAR_SLOT_OFFSET << "-" << m << "-" << d << " " << last;
     }
 }
@@ -192,14 +206,14 @@ TEST(ReadDailyValues, StoresEachLineInTheCellOfItsDate) {
     auto grid = std::make_unique<DailyFlowGrid>();
     auto r = readRecord(kHeading +
                             "XX\t042\t1991-10-01\t123\tA\n"
-                            "XX 042 1991-10-02 45.5 A\n"              // blanks separate as well
-                            "XX\t042\t1991-10-03\t\tA\n"              // empty flow: missing
-                            "XX\t042\t1991-10-04\t-5\tA\n"            // a minus sign becomes a separator
+                            "XX 042 1991-10-02 45.5 A\n"               // blanks separate as well
+                            "XX\t042\t1991-10-03\t\tA\n"               // empty flow: missing
+                            "XX\t042\t1991-10-04\t-5\tA\n"             // a minus sign becomes a separator
                             "XX\t042\t1991-10-05\t7\tA\tmore\tcols\n"  // extra columns ignored
                             "XX\t042\t1991-10-06\t1.5E+01\n"
                             "XX\t042\t1991-10-07\t8\n"
-                            "XX\t042\t1991-10-07\t9\n"                 // the later of two lines counts
-                            "XX\t042\t1992-02-30\t4\n",                // overwritten by NOT_A_DATE
+                            "XX\t042\t1991-10-07\t9\n"   // the later of two lines counts
+                            "XX\t042\t1992-02-30\t4\n",  // overwritten by NOT_A_DATE
                         *grid);
     EXPECT_EQ(r.end(), EndReason::None);
     EXPECT_EQ(found(r), "years 1991-1992, stored 9, skipped 0, ended at 0");
@@ -220,7 +234,8 @@ TEST(ReadDailyValues, FindsTheHeadingByItsFirstSixCharactersOnly) {
     auto grid = std::make_unique<DailyFlowGrid>();
     // "agenc", "Agency" and " agency" are not the heading; the line after the heading
     // is never data, even when it looks like data.
-    auto r = readRecord("agenc\nAgency\n agency\nagency_cd_and_more\nXX\t1\t1950-01-01\t1\nXX\t1\t1950-01-02\t2\n", *grid);
+    auto r =
+        readRecord("agenc\nAgency\n agency\nagency_cd_and_more\nXX\t1\t1950-01-01\t1\nXX\t1\t1950-01-02\t2\n", *grid);
     EXPECT_EQ(r.years.first, 1950);
     EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 1), MISSING_FLOW);
     EXPECT_EQ(grid->at(1950 - YEAR_SLOT_OFFSET, 1, 2), 2.0f);
@@ -273,12 +288,12 @@ TEST(ReadDailyValues, ABlankOrShortLineEndsTheRecord) {
 TEST(ReadDailyValues, LinesWithoutACellAreSkippedAndCounted) {
     auto grid = std::make_unique<DailyFlowGrid>();
     auto r = readRecord(kHeading +
-                            "XX\t1\t1890-12-31\t1\n"   // before the grid
+                            "XX\t1\t1890-12-31\t1\n"  // before the grid
                             "XX\t1\t1950-01-01\t2\n"
                             "XX\t1\t1950-13-01\t3\n"
                             "XX\t1\t1950-01-32\t3\n"
                             "XX\t1\t1950-00-10\t3\n"
-                            "XX\t1\t1950,,05\t3\n"     // an empty month
+                            "XX\t1\t1950,,05\t3\n"  // an empty month
                             "XX\t1\t2041-01-01\t4\n",
                         *grid);
     EXPECT_EQ(found(r), "years 1950-1950, stored 1, skipped 6, ended at 0");
@@ -330,34 +345,34 @@ TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
         {"XX\t00000042\t1991-10-01\t123\tA", true},
         {"XX\t00000042\t1991-10-01\t123", true},
         {"XX\t00000042\t1991-10-01\t0.05\tA:e", true},
-        {"XX\t00000042\t1991-10-01\t\tA", true},           // an empty flow: null
-        {"XX\t00000042\t1991-10-01\t-5\tA", true},         // the hyphen ends the day: null flow
-        {"XX\t00000042\t1991-10-01\t12 A", true},           // a blank after the flow
+        {"XX\t00000042\t1991-10-01\t\tA", true},    // an empty flow: null
+        {"XX\t00000042\t1991-10-01\t-5\tA", true},  // the hyphen ends the day: null flow
+        {"XX\t00000042\t1991-10-01\t12 A", true},   // a blank after the flow
         {"XX\t00000042\t1991-10-01\t12/", true},
         {"XX\t00000042\t1991-10-01\t1.5E3\tA", true},
         {"XX\t00000042\t1991-10-01\t123456789012\tA", true},  // beyond the plain digits
         {"XX,00000042,1991,10,01,7", true},
         {"AGENCYLONG\tSITENUMBERLONGERTHAN15\t1991-10-01\t7", true},  // cut to 5 and 15
         {"XX\t00000042\t+1991-10-01\t7", true},
-        {"XX\t00000042\t1991.5-10-01\t7", true},            // a year with a point is cut
-        {"XX\t00000042\t1991-10-01\tIce\tA", false},       // not a number: the general read reports it
-        {"XX\t00000042\t1991-10-01\t1.5e-3", false},        // "1.5e" is no number
-        {"XX\t00000042\t1991-10-01", false},                 // a short line ends the record
+        {"XX\t00000042\t1991.5-10-01\t7", true},      // a year with a point is cut
+        {"XX\t00000042\t1991-10-01\tIce\tA", false},  // not a number: the general read reports it
+        {"XX\t00000042\t1991-10-01\t1.5e-3", false},  // "1.5e" is no number
+        {"XX\t00000042\t1991-10-01", false},          // a short line ends the record
         {"XX\t00000042\t1991-10-01\t", false},
         {"XX\t00000042\t1991-10", false},
         {"", false},
-        {"XX\t\t1991-10-01\t7", false},                     // a null site
-        {"XX\t00000042\t1991--01\t7", false},               // a null month
-        {" XX\t00000042\t1991-10-01\t7", false},            // a blank before a value
+        {"XX\t\t1991-10-01\t7", false},           // a null site
+        {"XX\t00000042\t1991--01\t7", false},     // a null month
+        {" XX\t00000042\t1991-10-01\t7", false},  // a blank before a value
         {"XX \t00000042\t1991-10-01\t7", false},
-        {"'US-GS'\t00000042\t1991-10-01\t7", false},          // quotes
+        {"'US-GS'\t00000042\t1991-10-01\t7", false},  // quotes
         {"US'GS\t00000042\t1991-10-01\t7", false},
         {"XX\t00000042\t1991-10-01\t'7'", false},
         {"XX\t00000042\t1991-10-01\t7'", false},
-        {"2*XX\t1991-10-01\t7", false},                      // a repetition
+        {"2*XX\t1991-10-01\t7", false},  // a repetition
         {"XX\t00000042\t1991-10-01\t2*7", false},
         {"XX\t00000042\t1991-10-01\t7*", false},
-        {"XX\t03451/500\t1991-10-01\t7", false},            // a slash ends the read
+        {"XX\t03451/500\t1991-10-01\t7", false},  // a slash ends the read
         {"XX\t00000042\t1991-10-01\t/", false},
         {"XX\t00000042\t1991-10-01\t 7", false},
         {"XX\t00000042\t1991-X0-01\t7", false},
@@ -377,14 +392,30 @@ TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
 // lines share at their start.
 TEST(ReadPlainDataLine, TheLineBeforeChangesNothing) {
     const char* lines[] = {
-        "XX\t00000042\t1991-10-01\t123\tA", "XX\t00000042\t1991-10-02\t5", "XX\t00000042\t1991-10-0",
-        "XX\t00000042\t1991-10-", "XX\t00000042\t1991-10-03\t'7'", "XX\t00000042\t1991-10-04\t\tA",
-        "XX\t00000042\t1991-10-05\tIce", "XX\t00000042\t1991-10-1.5\t8", "XX\t00000042\t1991-11-01\t9",
-        "XX\t00000042\t1991-1-01\t9", "XX\t00000042\t1991-10", "XX\t0345150\t1991-10-01\t9",
-        "XX\t00000042\t1991-10-01", "XX\t1\t1950-01-01\t1", "XX\t1\t1950-01-02\t2",
-        "XX\t00000042\t1991-10-06\t12.5/x", "XX\t00000042\t1991-10-07\t1234567\t", "XX\t00000042\t1991-10-08\t12345678",
-        "XX\t00000042\t1991-10-09\t7 A", "XX\t00000042\t1991-10-10,", "XX\t00000042\t1991-10-11-.5-",
-        "XX\t00000042\t1991-10-12\t1.2.3", "XX\t00000042\t1991-10-1\t4", "XX\t00000042\t1991-10-123\t4",
+        "XX\t00000042\t1991-10-01\t123\tA",
+        "XX\t00000042\t1991-10-02\t5",
+        "XX\t00000042\t1991-10-0",
+        "XX\t00000042\t1991-10-",
+        "XX\t00000042\t1991-10-03\t'7'",
+        "XX\t00000042\t1991-10-04\t\tA",
+        "XX\t00000042\t1991-10-05\tIce",
+        "XX\t00000042\t1991-10-1.5\t8",
+        "XX\t00000042\t1991-11-01\t9",
+        "XX\t00000042\t1991-1-01\t9",
+        "XX\t00000042\t1991-10",
+        "XX\t0345150\t1991-10-01\t9",
+        "XX\t00000042\t1991-10-01",
+        "XX\t1\t1950-01-01\t1",
+        "XX\t1\t1950-01-02\t2",
+        "XX\t00000042\t1991-10-06\t12.5/x",
+        "XX\t00000042\t1991-10-07\t1234567\t",
+        "XX\t00000042\t1991-10-08\t12345678",
+        "XX\t00000042\t1991-10-09\t7 A",
+        "XX\t00000042\t1991-10-10,",
+        "XX\t00000042\t1991-10-11-.5-",
+        "XX\t00000042\t1991-10-12\t1.2.3",
+        "XX\t00000042\t1991-10-1\t4",
+        "XX\t00000042\t1991-10-123\t4",
     };
     std::string longStart = "XX\t" + std::string(70, '3') + "\t1991-10-";
     std::vector<std::string> all(std::begin(lines), std::end(lines));
@@ -495,15 +526,16 @@ TEST(MarkCompleteness, TheYearsLookedAtAtOnceGiveWhatEachCellGives) {
         for (int year = first; year <= std::min(last, LAST_GRID_YEAR); ++year) {
             if (random() % 5 == 0) continue;  // a year without a line
             for (int month = 1; month <= 12; ++month)
-                for (int day = 1; day <= daysInMonth(year, month); ++day) grid->at(year - YEAR_SLOT_OFFSET, month, day) = 3.0f;
+                for (int day = 1; day <= daysInMonth(year, month); ++day)
+                    grid->at(year - YEAR_SLOT_OFFSET, month, day) = 3.0f;
         }
         markNonexistentDays(*grid, first, std::min(last, LAST_GRID_YEAR));
         for (int n = static_cast<int>(random() % 6); n > 0; --n) {
             const int year = first + static_cast<int>(random() % 11);
             if (!hasYearSlot(year)) continue;
             const float values[] = {MISSING_FLOW, NOT_A_DATE, 0.0f, 7.0f};
-            grid->at(year - YEAR_SLOT_OFFSET, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 31)) =
-                values[random() % 4];
+            grid->at(year - YEAR_SLOT_OFFSET, 1 + static_cast<int>(random() % 12),
+                     1 + static_cast<int>(random() % 31)) = values[random() % 4];
         }
         CompletenessMarks marks;
         markCompleteness(*grid, first - 1, last + 1, marks);
@@ -512,7 +544,8 @@ TEST(MarkCompleteness, TheYearsLookedAtAtOnceGiveWhatEachCellGives) {
             if (!hasYearSlot(year)) continue;
             for (int month = 1; month <= 12; ++month) {
                 bool missing = false;
-                for (int day = 1; day <= 31; ++day) missing = missing || cells.at(year - YEAR_SLOT_OFFSET, month, day) == MISSING_FLOW;
+                for (int day = 1; day <= 31; ++day)
+                    missing = missing || cells.at(year - YEAR_SLOT_OFFSET, month, day) == MISSING_FLOW;
                 ASSERT_EQ(marks.at(year - YEAR_SLOT_OFFSET, month), missing ? INCOMPLETE_MONTH : COMPLETE_MONTH)
                     << year << "-" << month;
             }
@@ -699,7 +732,8 @@ TEST(BuildDaySeries, TheCellsTakenWhereTheyAreGiveWhatTheCellsGiveOneByOne) {
         if (whole->count > 0) {
             ASSERT_EQ(whole->firstDay, plain->firstDay);
         }
-        ASSERT_EQ(std::memcmp(whole->flow + 1, plain->flow + 1, sizeof(float) * static_cast<std::size_t>(whole->count)), 0)
+        ASSERT_EQ(std::memcmp(whole->flow + 1, plain->flow + 1, sizeof(float) * static_cast<std::size_t>(whole->count)),
+                  0)
             << start << "-" << end;
         if (whole->flow != whole->copies) ++inPlace;
     }
@@ -711,9 +745,9 @@ TEST(BuildDaySeries, TheCellsTakenWhereTheyAreGiveWhatTheCellsGiveOneByOne) {
 }
 
 TEST(PeriodInGrid, BothYearsWithin1891To2040OrAnEmptyPeriod) {
-    const std::tuple<int, int, bool> cases[] = {{1891, 2040, true},  {1951, 1960, true},  {1890, 1900, false},
-                                                {2000, 2041, false}, {3000, 1000, true},  {1891, 1891, true},
-                                                {2040, 2040, true},  {-5, 1950, false}, {1950, 1890, true}};
+    const std::tuple<int, int, bool> cases[] = {{1891, 2040, true},  {1951, 1960, true}, {1890, 1900, false},
+                                                {2000, 2041, false}, {3000, 1000, true}, {1891, 1891, true},
+                                                {2040, 2040, true},  {-5, 1950, false},  {1950, 1890, true}};
     for (const auto& [start, end, inGrid] : cases) EXPECT_EQ(periodInGrid(start, end), inGrid) << start << "-" << end;
 }
 

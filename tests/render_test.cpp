@@ -135,7 +135,8 @@ TEST(FreeFormText, SplitsTextsThatDoNotFitTheEightyColumns) {
     EXPECT_EQ(freeFormText({t79}), crlf({" " + t79}));
     EXPECT_EQ(freeFormText({t80}), crlf({" " + t79, " b"}));
     const std::string t200(200, 'c');
-    EXPECT_EQ(freeFormText({t200}), crlf({" " + t200.substr(0, 79), " " + t200.substr(0, 79), " " + t200.substr(0, 42)}));
+    EXPECT_EQ(freeFormText({t200}),
+              crlf({" " + t200.substr(0, 79), " " + t200.substr(0, 79), " " + t200.substr(0, 42)}));
     // A text that does not fit behind earlier items starts a new line instead of being cut.
     EXPECT_EQ(freeFormText({std::string(70, 'a'), std::string(20, 'b')}),
               crlf({" " + std::string(70, 'a'), " " + std::string(20, 'b')}));
@@ -152,9 +153,9 @@ TEST(FreeFormText, TheLongHeadingsOfTheReportFiles) {
     const std::string peakHeading =
         "..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON";
     ASSERT_EQ(peakHeading.size(), 91u);
-    EXPECT_EQ(freeFormText({peakHeading}),
-              crlf({" ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC",
-                    " H..YEAR..MON"}));
+    EXPECT_EQ(
+        freeFormText({peakHeading}),
+        crlf({" ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC", " H..YEAR..MON"}));
     const std::string monthHeading =
         "         J     F     M     A     M     J     J     A     S     O     N     D   YEAR";
     ASSERT_EQ(monthHeading.size(), 83u);
@@ -226,8 +227,7 @@ TEST(RenderFixedReal, AgreesWithTheExactConversionForManyFloats) {
         if (std::isfinite(v)) values.push_back(v);
     }
     for (std::uint32_t n = 0; n < 4096; ++n) values.push_back(static_cast<float>(n) / 8.0f + 0.0625f);  // ties
-    for (float v : {0.0f, 2147483520.0f, 2147483648.0f, 1e-45f, 0.0005f, 0.125f, 999.995f})
-        values.push_back(v);
+    for (float v : {0.0f, 2147483520.0f, 2147483648.0f, 1e-45f, 0.0005f, 0.125f, 999.995f}) values.push_back(v);
     for (float v : values) {
         for (int d : {0, 1, 2, 3, 6}) {
             char buffer[128];
@@ -288,9 +288,36 @@ TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
         }
     }
     // Integers of every size in every narrow width.
-    std::vector<std::int64_t> integers = {0, -1, 9, -9, 10, 99999999, -99999999, 100000000, -100000000,
-                                          1, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000,
-                                          9999999, 10000000, 15, 16, 63, 64, 127, 128, 1023, 1024,
+    std::vector<std::int64_t> integers = {0,
+                                          -1,
+                                          9,
+                                          -9,
+                                          10,
+                                          99999999,
+                                          -99999999,
+                                          100000000,
+                                          -100000000,
+                                          1,
+                                          99,
+                                          100,
+                                          999,
+                                          1000,
+                                          9999,
+                                          10000,
+                                          99999,
+                                          100000,
+                                          999999,
+                                          1000000,
+                                          9999999,
+                                          10000000,
+                                          15,
+                                          16,
+                                          63,
+                                          64,
+                                          127,
+                                          128,
+                                          1023,
+                                          1024,
                                           std::numeric_limits<std::int32_t>::min(),
                                           std::numeric_limits<std::int32_t>::max()};
     for (int i = 0; i < 3000; ++i) {
@@ -324,8 +351,8 @@ TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
         return taken ? text : std::string("(not taken)");
     };
     Xorshift next(20261221);
-    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 0.05f, -0.05f, 9.9995f, 99999999.0f, 1e-7f, 0.125f,
-                                 0.375f, 2.675f, 0.025f, 999.995f, -999.995f, 1234.5f, 45.2f, 0.001f};
+    std::vector<float> values = {0.0f,   -0.0f,  0.5f,   -0.5f,  0.05f,    -0.05f,    9.9995f, 99999999.0f, 1e-7f,
+                                 0.125f, 0.375f, 2.675f, 0.025f, 999.995f, -999.995f, 1234.5f, 45.2f,       0.001f};
     for (int i = 0; i < 20000; ++i) {
         const std::uint32_t exponent = 111 + next() % 44;  // 2^-16 to 2^27, both signs
         values.push_back(std::bit_cast<float>((next() & 0x807FFFFFu) | (exponent << 23)));
@@ -362,9 +389,8 @@ TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
         const bool negative = n < 0;
         const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
         for (int width = 1; width <= 16; ++width) {
-            const std::string quick = written([&](LineWriter& w) {
-                return putShortInteger(w, magnitude, digitCount(magnitude), negative, width);
-            });
+            const std::string quick = written(
+                [&](LineWriter& w) { return putShortInteger(w, magnitude, digitCount(magnitude), negative, width); });
             if (quick == "(not taken)") continue;
             ASSERT_EQ(quick, written([&](LineWriter& w) {
                           putIntegerGenerally(w, magnitude, digitCount(magnitude), negative, width);
@@ -384,9 +410,30 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
         char out[SHORTEST_REAL_ROOM];
         return std::string(out, shortWay ? writeShortestReal(out, v) : writeShortestRealGenerally(out, v));
     };
-    std::vector<float> values = {0.001f, 0.00099999f, 0.0010000001f, 99999.99f, 99999.0f, 1e5f, 0.5f, 0.25f, 1024.0f,
-                                 1025.0f, 45.2f, 0.1f, 0.3f, 2.675f, 1234.5677f, 958.2406f, 16384.5f, 65535.996f,
-                                 std::bit_cast<float>(0x3F880000u), 0.0f, kInf, kNaN, 1e-7f, 3e38f};
+    std::vector<float> values = {0.001f,
+                                 0.00099999f,
+                                 0.0010000001f,
+                                 99999.99f,
+                                 99999.0f,
+                                 1e5f,
+                                 0.5f,
+                                 0.25f,
+                                 1024.0f,
+                                 1025.0f,
+                                 45.2f,
+                                 0.1f,
+                                 0.3f,
+                                 2.675f,
+                                 1234.5677f,
+                                 958.2406f,
+                                 16384.5f,
+                                 65535.996f,
+                                 std::bit_cast<float>(0x3F880000u),
+                                 0.0f,
+                                 kInf,
+                                 kNaN,
+                                 1e-7f,
+                                 3e38f};
     for (int d = 1; d <= 7; ++d) {
         for (std::uint32_t k : {1u, 3u, 7u, 25u, 125u, 999u, 4321u, 99999u, 1234567u}) {
             const float near = static_cast<float>(static_cast<double>(k) / std::pow(10.0, d));

@@ -159,15 +159,11 @@ std::string record(std::initializer_list<const char*> lines) {
 
 TEST(RecordNotes, StationAndQualifiersAsTheRecordGivesThem) {
     const std::string text = record({
-        "# station 77700001 Synthetic creek near Nowhere",
-        "# daily mean discharge, cubic feet per second",
-        "agency_cd\tsite_no\tdatetime\tflow\tflow_cd",
-        "5s\t15s\t20d\t14n\t10s",
-        "XX\t77700001\t1991-01-01\t12\tA",
-        "XX\t77700001\t1991-01-02\t12\tP",
-        "XX\t77700001\t1991-01-03\t12\tA:e",
+        "# station 77700001 Synthetic creek near Nowhere", "# daily mean discharge, cubic feet per second",
+        "agency_cd\tsite_no\tdatetime\tflow\tflow_cd", "5s\t15s\t20d\t14n\t10s", "XX\t77700001\t1991-01-01\t12\tA",
+        "XX\t77700001\t1991-01-02\t12\tP", "XX\t77700001\t1991-01-03\t12\tA:e",
         "XX\t77700001\t1991-01-04\t12\tP:e\t4.5\tA",
-        "XX\t77700001\t1991-01-05\t\te",           // no flow: the qualifier still reads
+        "XX\t77700001\t1991-01-05\t\te",          // no flow: the qualifier still reads
         "XX\t77700001\t1991-01-06\t12\t1",        // another code: neither
         "XX\t77700001\t1991-02-30\t12\tP",        // no such date
         "XX\t77700001\t1991-01-07\t12",           // no qualifier
@@ -175,13 +171,13 @@ TEST(RecordNotes, StationAndQualifiersAsTheRecordGivesThem) {
         "XX\t77700001\t1991-01-02\t12\tA",        // given again: the later line counts
         "XX\t77700001\t1990-12-31\t12\tP",        // before the days asked for
         "",
-        "XX\t77700001\t1991-01-09\t12\tP",        // after the end of the record
+        "XX\t77700001\t1991-01-09\t12\tP",  // after the end of the record
     });
     const RecordNotes notes = scanRecordNotes(text, dayNumber(1991, 1, 1), 10);
     EXPECT_EQ(notes.station.number, "77700001");
     EXPECT_EQ(notes.station.name, "Synthetic creek near Nowhere");
-    const std::vector<unsigned char> expected{0, 0, kEstimated, kProvisional | kEstimated, kEstimated, 0, 0,
-                                              kProvisional | kEstimated, 0, 0};
+    const std::vector<unsigned char> expected{
+        0, 0, kEstimated, kProvisional | kEstimated, kEstimated, 0, 0, kProvisional | kEstimated, 0, 0};
     EXPECT_EQ(notes.qualifiers, expected);
 }
 
@@ -198,7 +194,8 @@ TEST(RecordNotes, TheSameReadInPiecesOfAnyLength) {
     EXPECT_EQ(whole.qualifiers[2], kProvisional);
     for (std::size_t piece : {1u, 2u, 7u, 64u}) {
         RecordScanner scanner(first, 28);
-        for (std::size_t at = 0; at < text.size(); at += piece) scanner.addText(std::string_view(text).substr(at, piece));
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            scanner.addText(std::string_view(text).substr(at, piece));
         const RecordNotes notes = scanner.finish();
         EXPECT_EQ(notes.qualifiers, whole.qualifiers) << piece;
         EXPECT_EQ(notes.station.name, "Another creek") << piece;
@@ -213,7 +210,8 @@ TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
     const char* const starts[] = {"XX\t77700001\t", "XX\t77700002\t", "YY\t77700001\t", "XX\t 77700001 \t"};
     const char* const months[] = {"1991-01-", "1991-02-", "1992-02-", "1991-13-", "1991-1-"};
     const char* const days[] = {"01", "02", "15", "28", "29", "30", "31", "00", "32", "3x", "7"};
-    const char* const rests[] = {"\t12\tA", "\t12\tP", "\t\te", "\t12\tA:e\t4\tP", "\t12", "\t12\t", "12\tP", "\t12\t e : P "};
+    const char* const rests[] = {"\t12\tA", "\t12\tP", "\t\te", "\t12\tA:e\t4\tP",
+                                 "\t12",    "\t12\t",  "12\tP", "\t12\t e : P "};
     std::mt19937 random(20261222);
     auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
     std::string text = record({"# station 77700001 Synthetic creek", "agency_cd\tsite_no", "5s\t15s"});
@@ -247,7 +245,8 @@ TEST(RecordNotes, AStationNamedOnlyWhereTheNumbersAgree) {
         const char* name;
     } cases[] = {
         {record({"agency_cd", "5s", "XX\t00000001\t1991-01-01\t1\tA"}), "00000001", ""},
-        {record({"# station 77700003 Mill brook", "agency_cd", "5s", "XX\t77700009\t1991-01-01\t1\tA"}), "77700009", ""},
+        {record({"# station 77700003 Mill brook", "agency_cd", "5s", "XX\t77700009\t1991-01-01\t1\tA"}), "77700009",
+         ""},
         {record({"# station 77700003 Mill brook", "agency_cd", "5s"}), "77700003", "Mill brook"},
         {record({"# Station 77700004", "agency_cd", "5s", "XX\t77700004\t1991-01-01\t1"}), "77700004", ""},
         {"", "", ""},
@@ -268,11 +267,11 @@ TEST(Panels, TheRangeHoldsTheMethodButWhatLiesFarBelow) {
     };
     const Case cases[] = {
         {{20, 30, 400}, {}, 20, 500},
-        {{20, 30, 400}, {5, 900}, 5, 1000},         // QB below the flows, QC above: both held
-        {{20, 30, 400}, {1.9f, -3, 0}, 20, 500},    // far below, or no logarithm: clipped
-        {{20, 30, 400}, {2.0f}, 2, 500},            // a decade below: held
-        {{0, 0.01f, 0.5f}, {0.001f}, 0.001, 0.5},   // zero flows have no logarithm
-        {{7, 7}, {}, 5, 10},                        // one flow: a step around it
+        {{20, 30, 400}, {5, 900}, 5, 1000},        // QB below the flows, QC above: both held
+        {{20, 30, 400}, {1.9f, -3, 0}, 20, 500},   // far below, or no logarithm: clipped
+        {{20, 30, 400}, {2.0f}, 2, 500},           // a decade below: held
+        {{0, 0.01f, 0.5f}, {0.001f}, 0.001, 0.5},  // zero flows have no logarithm
+        {{7, 7}, {}, 5, 10},                       // one flow: a step around it
     };
     for (const Case& c : cases) {
         FlowRange range;
@@ -391,7 +390,7 @@ TEST(Paths, WrittenShortWithoutAddingUpTheRounding) {
 TEST(Paths, ALineOfFewerVerticesPassesEveryPoint) {
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < 600; ++i) {
-        const double decay = 180 - 40 * std::log10(1 + (i % 150));  // recessions, straight or nearly
+        const double decay = 180 - 40 * std::log10(1 + (i % 150));           // recessions, straight or nearly
         points.emplace_back(5 + i * 1.6, decay + (i % 150 == 0 ? -30 : 0));  // days on whole tenths of a pixel
     }
     PathWriter path;

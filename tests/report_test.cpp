@@ -18,7 +18,10 @@ TEST(CsvTable, FieldsAsRfc4180HasThem) {
     t.text("plain").real(1234.5f).date(1901, 1, 2).endRow();
     t.text("a, comma").real(0.1f).date(2040, 12, 31).endRow();
     t.text("a \"quote\"").real(-0.0f).empty().endRow();
-    t.text("two\nlines").realUnless(INCOMPLETE_MONTH_VALUE, INCOMPLETE_MONTH_VALUE).realUnless(-99.98f, INCOMPLETE_MONTH_VALUE).endRow();
+    t.text("two\nlines")
+        .realUnless(INCOMPLETE_MONTH_VALUE, INCOMPLETE_MONTH_VALUE)
+        .realUnless(-99.98f, INCOMPLETE_MONTH_VALUE)
+        .endRow();
     t.integer(-7).real(std::numeric_limits<float>::infinity()).yesNo(true).endRow();
     EXPECT_EQ(t.content(),
               "name,flow_cfs,date\r\n"
@@ -34,8 +37,8 @@ TEST(CsvTable, FieldsAsRfc4180HasThem) {
 // 1,000 cfs or more, which the peak file's seven columns show as asterisks, too.
 TEST(CsvTable, RealsReadBackAsTheSameFloat) {
     const std::pair<float, const char*> cases[] = {
-        {958.2406f, "958.2406"}, {1909.1125f, "1909.1125"}, {0.01f, "0.01"}, {45.2f, "45.2"},
-        {1e-7f, "1e-07"},        {16777216.0f, "16777216"}, {0.333333343f, "0.33333334"},
+        {958.2406f, "958.2406"},   {1909.1125f, "1909.1125"},    {0.01f, "0.01"}, {45.2f, "45.2"}, {1e-7f, "1e-07"},
+        {16777216.0f, "16777216"}, {0.333333343f, "0.33333334"},
     };
     for (const auto& [value, expected] : cases) {
         CsvTable t({"v"});
@@ -66,7 +69,8 @@ TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"320.3\" viewBox=\"0 0 960 320.3\" "
               "role=\"img\" aria-label=\"Flow &amp; peaks\">\n");
     EXPECT_TRUE(svgOpen(10, 20, "\"K\"", "k-flow").ends_with(" aria-label=\"&quot;K&quot;\" id=\"k-flow\">\n"));
-    EXPECT_EQ(svgText(4, 7.5, "K < 50", "font-size=\"10\""), "<text x=\"4\" y=\"7.5\" font-size=\"10\">K &lt; 50</text>\n");
+    EXPECT_EQ(svgText(4, 7.5, "K < 50", "font-size=\"10\""),
+              "<text x=\"4\" y=\"7.5\" font-size=\"10\">K &lt; 50</text>\n");
     EXPECT_TRUE(svgOpen(10, 20, "K", "wy-1990", "class=\"wide\"").ends_with(" id=\"wy-1990\" class=\"wide\">\n"));
     EXPECT_TRUE(svgOpen(10, 20, "K", {}, "data-low=\"1\"").ends_with(" aria-label=\"K\" data-low=\"1\">\n"));
     EXPECT_EQ(svgText(4, 7.5, "K"), "<text x=\"4\" y=\"7.5\">K</text>\n");
@@ -82,7 +86,8 @@ TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
     for (long long t : {999999999LL, 1000000000LL, 1000000001LL, 99999999999LL}) tenths.push_back(t);
     for (long long t : tenths) {
         const std::string text = px(static_cast<double>(t) / 10.0);
-        const unsigned long long magnitude = t < 0 ? static_cast<unsigned long long>(-t) : static_cast<unsigned long long>(t);
+        const unsigned long long magnitude =
+            t < 0 ? static_cast<unsigned long long>(-t) : static_cast<unsigned long long>(t);
         std::string expected = t < 0 ? "-" : "";
         expected += std::to_string(magnitude / 10);
         if (magnitude % 10 != 0) (expected += '.') += static_cast<char>('0' + magnitude % 10);

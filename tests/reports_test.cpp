@@ -35,15 +35,16 @@ ReportSettings settingsFor(const char* name, int start, int end) {
     return s;
 }
 
-const std::string kPeakHeader = test::kPeakFileNotice + crlf({
-    " INPUT FILE = Indian.txt      ",
-    " TIME PERIOD =         1950        1960",
-    " K =   45.00000    ",
-    " CRITICAL TIME =    9.648000    ",
-    " REQMT OF ANT. RECESSION :            3",
-    " ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC",
-    " H..YEAR..MON",
-});
+const std::string kPeakHeader =
+    test::kPeakFileNotice + crlf({
+                                " INPUT FILE = Indian.txt      ",
+                                " TIME PERIOD =         1950        1960",
+                                " K =   45.00000    ",
+                                " CRITICAL TIME =    9.648000    ",
+                                " REQMT OF ANT. RECESSION :            3",
+                                " ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC",
+                                " H..YEAR..MON",
+                            });
 
 TEST(WritePeakReport, HeaderOnlyWithoutPeaks) {
     auto peaks = std::make_unique<PeakTable>();
@@ -63,10 +64,11 @@ TEST(WritePeakReport, OneRowPerPeakWithTheYearAndMonthOfThePeakDay) {
     peaks->rows[2] = {33, 35, 36, 13.576f, 42.58f, 2500.0f, 16.95f, 1000.0f, 1234.5f, -1.0f, -0.5f, -0.028f};
     std::ostringstream file;
     writePeakReport(file, settingsFor("Indian.txt", 1950, 1960), *peaks, *series);
-    EXPECT_EQ(file.str(),
-              kPeakHeader +
-                  crlf({"    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1",
-                        "   33   35   36   13.58   42.58 2500.0 16.950**************  -1.000 -0.500 -0.028  1990   2"}));
+    EXPECT_EQ(
+        file.str(),
+        kPeakHeader +
+            crlf({"    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1",
+                  "   33   35   36   13.58   42.58 2500.0 16.950**************  -1.000 -0.500 -0.028  1990   2"}));
 }
 
 // The peak rows written in place, each field at its column, are the lines of
@@ -76,14 +78,15 @@ std::string writtenRow(std::int32_t tp, std::int32_t ts, std::int32_t te, const 
                        std::int32_t month) {
     std::ostringstream out;
     FixedLayoutRows<PEAK_ROW_LAYOUT> table(out);
-    table.row(tp, ts, te, reals[0], reals[1], reals[2], reals[3], reals[4], reals[5], reals[6], reals[7], reals[8], year,
-              month);
+    table.row(tp, ts, te, reals[0], reals[1], reals[2], reals[3], reals[4], reals[5], reals[6], reals[7], reals[8],
+              year, month);
     table.finish();
     return out.str();
 }
 std::string layoutRow(std::int32_t tp, std::int32_t ts, std::int32_t te, const float (&r)[9], std::int32_t year,
                       std::int32_t month) {
-    return fixedLayoutText(PEAK_ROW_LAYOUT, {tp, ts, te, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], year, month});
+    return fixedLayoutText(PEAK_ROW_LAYOUT,
+                           {tp, ts, te, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], year, month});
 }
 
 TEST(PeakRows, RandomRowsAreTheLinesOfTheirLayout) {
@@ -123,8 +126,9 @@ TEST(PeakRows, EveryPeakOfTheRealRecordsIsTheLineOfItsLayout) {
         float area, index;
     };
     long rows = 0;
-    for (const Record& r : {Record{"deckers.txt", 1947, 1968, 63.2f, 40.0f}, Record{"frbroad.txt", 1901, 1999, 944.0f, 55.0f},
-                            Record{"verde.txt", 1989, 2022, 4671.0f, 80.0f}, Record{"yahara.txt", 1995, 2022, 73.9f, 60.0f}}) {
+    for (const Record& r :
+         {Record{"deckers.txt", 1947, 1968, 63.2f, 40.0f}, Record{"frbroad.txt", 1901, 1999, 944.0f, 55.0f},
+          Record{"verde.txt", 1989, 2022, 4671.0f, 80.0f}, Record{"yahara.txt", 1995, 2022, 73.9f, 60.0f}}) {
         RunInputs inputs;
         inputs.directory = data;
         inputs.streamflowFileName = r.file;
@@ -143,7 +147,8 @@ TEST(PeakRows, EveryPeakOfTheRealRecordsIsTheLineOfItsLayout) {
             const DayDate date = series.date(day);
             const float reals[9] = {row.TA, row.TBC, row.QP, row.QA, row.QB, row.QC, row.C, row.DELQ, row.RECH};
             const std::int32_t year = date.yearSlot + YEAR_SLOT_OFFSET, month = date.month;
-            ASSERT_EQ(writtenRow(day, row.TS, row.TE, reals, year, month), layoutRow(day, row.TS, row.TE, reals, year, month))
+            ASSERT_EQ(writtenRow(day, row.TS, row.TE, reals, year, month),
+                      layoutRow(day, row.TS, row.TE, reals, year, month))
                 << r.file << ", peak " << p;
         }
     }
@@ -189,9 +194,10 @@ TEST(PeakFileHeading, ReadsBackWhatItWrote) {
     std::ostringstream file;
     writePeakReport(file, settingsFor("Indian.txt", 1950, 1960), *peaks, *series);
     const std::vector<std::string> good = lines(file.str());
-    const std::pair<std::size_t, const char*> changes[] = {
-        {0, "  THIS IS FILE kesppek.txt"}, {6, " INPUT FILE ="}, {7, " TIME PERIOD =         19x0        1960"},
-        {10, " REQMT OF ANT. RECESSION :          abc"}};
+    const std::pair<std::size_t, const char*> changes[] = {{0, "  THIS IS FILE kesppek.txt"},
+                                                           {6, " INPUT FILE ="},
+                                                           {7, " TIME PERIOD =         19x0        1960"},
+                                                           {10, " REQMT OF ANT. RECESSION :          abc"}};
     for (const auto& [line, text] : changes) {
         std::vector<std::string> bad = good;
         bad[line] = text;
@@ -268,7 +274,8 @@ PeriodFiles writePeriods(const ReportSettings& s, const MonthlyRecharge& monthly
 using test::kWaterYearHeading;
 
 std::string monthlyFile(const std::string& rows, const char* total) {
-    return crlf({"   ", " STREAMFLOW FILE =                  Indian.txt      ", " RECESSION INDEX (DAYS/LOG CYCLE) =    45.00000    ",
+    return crlf({"   ", " STREAMFLOW FILE =                  Indian.txt      ",
+                 " RECESSION INDEX (DAYS/LOG CYCLE) =    45.00000    ",
                  " REQUIREMENT OF ANT. RECESSION  =              3", " PROGRAM VERSION = 2.0, FEBRUARY 2012 ", "   ",
                  "                         MONTHLY RECHARGE IN INCHES:",
                  "          J     F     M     A     M     J     J     A     S     O     N     D   ", " YEAR"}) +
@@ -280,10 +287,13 @@ std::string monthlyFile(const std::string& rows, const char* total) {
 }
 
 std::string quarterFile(const std::string& rows) {
-    return crlf({"   ", " STREAMFLOW FILE =                  Indian.txt      ", " RECESSION INDEX (DAYS/LOG CYCLE) =    45.00000    ",
+    return crlf({"   ", " STREAMFLOW FILE =                  Indian.txt      ",
+                 " RECESSION INDEX (DAYS/LOG CYCLE) =    45.00000    ",
                  " REQUIREMENT OF ANTEC. RECESSION =             3", " PROGRAM VERSION = 2.0, FEBRUARY 2012 ", "   ",
-                 "        QUARTER-YEAR RECHARGE IN INCHES:          ", "        --------------------------------          ",
-                 "          JAN-    APR-    JULY-   OCT-    YEAR    ", "          MAR     JUNE    SEPT    DEC     TOTAL   "}) +
+                 "        QUARTER-YEAR RECHARGE IN INCHES:          ",
+                 "        --------------------------------          ",
+                 "          JAN-    APR-    JULY-   OCT-    YEAR    ",
+                 "          MAR     JUNE    SEPT    DEC     TOTAL   "}) +
            rows;
 }
 
@@ -298,15 +308,17 @@ TEST(WritePeriodReports, TheExampleYearsInAllThreeFiles) {
     setMonths(*monthly, 1952, {0.30f, INCOMPLETE_MONTH_VALUE, 0.10f, 0.20f, 0, 0, 0, 0.05f, 0, 0.40f, 0.20f, 0.10f});
     setMonths(*monthly, 1953, {0.1f, 0.1f, 0.1f, 0.2f, 0, 0, 0, 0, 0, 0, 0, 0});
     auto files = writePeriods(settingsFor("Indian.txt", 1951, 1953), *monthly);
-    EXPECT_EQ(files.monthly,
-              monthlyFile(crlf({"  1951  0.12  0.34  0.00  0.56  0.00  0.00  0.00  0.00  0.10  0.23  0.45  0.67  2.47",
-                                "  1952  0.30-99.99  0.10  0.20  0.00  0.00  0.00  0.05  0.00  0.40  0.20  0.10-99.99",
-                                "  1953  0.10  0.10  0.10  0.20  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.50"}),
-                          "   4.320000    "));
+    EXPECT_EQ(
+        files.monthly,
+        monthlyFile(crlf({"  1951  0.12  0.34  0.00  0.56  0.00  0.00  0.00  0.00  0.10  0.23  0.45  0.67  2.47",
+                          "  1952  0.30-99.99  0.10  0.20  0.00  0.00  0.00  0.05  0.00  0.40  0.20  0.10-99.99",
+                          "  1953  0.10  0.10  0.10  0.20  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.50"}),
+                    "   4.320000    "));
     EXPECT_EQ(files.quarterly, quarterFile(crlf({"  1951    0.46    0.56    0.10    1.35    2.47",
                                                  "  1952  -99.99    0.20    0.05    0.70  -99.99",
                                                  "  1953    0.30    0.20    0.00    0.00    0.50"})));
-    EXPECT_EQ(files.waterYear, kWaterYearHeading + crlf({"Oct 1951 to Sept 1952     -99.99", "Oct 1952 to Sept 1953       1.20"}));
+    EXPECT_EQ(files.waterYear,
+              kWaterYearHeading + crlf({"Oct 1951 to Sept 1952     -99.99", "Oct 1952 to Sept 1953       1.20"}));
 }
 
 TEST(WritePeriodReports, OneYearAllIncompleteAndNegativeMonths) {
@@ -314,8 +326,9 @@ TEST(WritePeriodReports, OneYearAllIncompleteAndNegativeMonths) {
     setMonths(*monthly, 1990, {1.5f, 2.5f, 3.0f, 1.0f, 0.25f, 0.25f, 0, 0, 0, 0, 0.84f, 3.0f});
     auto one = writePeriods(settingsFor("Indian.txt", 1990, 1990), *monthly);
     EXPECT_EQ(one.waterYear, kWaterYearHeading);  // no water year lies wholly in one calendar year
-    EXPECT_NE(one.monthly.find("  1990  1.50  2.50  3.00  1.00  0.25  0.25  0.00  0.00  0.00  0.00  0.84  3.00 12.34\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        one.monthly.find("  1990  1.50  2.50  3.00  1.00  0.25  0.25  0.00  0.00  0.00  0.00  0.84  3.00 12.34\r\n"),
+        std::string::npos);
     EXPECT_NE(one.monthly.find("TOTAL OF MONTHLY AMOUNTS  =    12.34000    \r\n"), std::string::npos);
 
     for (int m = 1; m <= 12; ++m) {
@@ -332,7 +345,8 @@ TEST(WritePeriodReports, OneYearAllIncompleteAndNegativeMonths) {
     setMonths(*monthly, 2000, {-95.0f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     setMonths(*monthly, 2001, {-90.0f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     auto negative = writePeriods(settingsFor("Indian.txt", 2000, 2001), *monthly);
-    EXPECT_NE(negative.monthly.find("  2000-95.00  0.50  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00-99.99\r\n"),
+    EXPECT_NE(negative.monthly.find(
+                  "  2000-95.00  0.50  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00-99.99\r\n"),
               std::string::npos);
     EXPECT_NE(negative.quarterly.find("  2000  -94.50    0.00    0.00    0.00  -99.99\r\n"), std::string::npos);
     EXPECT_NE(negative.quarterly.find("  2001  -89.50    0.00    0.00    0.00  -89.50\r\n"), std::string::npos);

@@ -45,8 +45,8 @@ TEST(ReadStationFile, TheFirstLineWhoseNameMatchesGivesTheArea) {
         const char* typed;
         float area;
     };
-    for (const Case& k : {Case{"river.rdb", 100.0f}, Case{"River.rdb", 12.5f}, Case{"other.txt", 12.5f},
-                          Case{"empty.txt", 0.0f}}) {
+    for (const Case& k :
+         {Case{"river.rdb", 100.0f}, Case{"River.rdb", 12.5f}, Case{"other.txt", 12.5f}, Case{"empty.txt", 0.0f}}) {
         RunSettings settings;
         settings.streamflowFileName = name16(k.typed);
         std::istringstream in(file);
@@ -83,9 +83,10 @@ TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
             FAIL() << k.typed << " was found";
         } catch (const InputError& e) {
             EXPECT_EQ(e.kind(), InputError::Kind::NotListed);
-            EXPECT_EQ(std::string(e.what()), "station.txt, line 17: end of file met while reading: no line after the 10 "
-                                             "header lines names the streamflow file \"" +
-                                                 name16(k.typed).substr(0, 12) + "\"" + k.hint);
+            EXPECT_EQ(std::string(e.what()),
+                      "station.txt, line 17: end of file met while reading: no line after the 10 "
+                      "header lines names the streamflow file \"" +
+                          name16(k.typed).substr(0, 12) + "\"" + k.hint);
         }
     }
     // A file with fewer than 11 lines.
@@ -99,19 +100,40 @@ TEST(ReadStationFile, NamesThatCannotMatchEndTheRunWithAHelpfulDiagnostic) {
 }
 
 TEST(DrainageAreaRange, RecommendedFromOneToFiveHundredSquareMiles) {
-    const std::pair<float, AreaRange> cases[] = {
-        {0.99f, AreaRange::Smaller}, {1.0f, AreaRange::Recommended},  {500.0f, AreaRange::Recommended},
-        {501.0f, AreaRange::Larger}, {-3.0f, AreaRange::Smaller},      {0.0f, AreaRange::Smaller},
-        {std::nextafter(500.0f, 501.0f), AreaRange::Larger}};
+    const std::pair<float, AreaRange> cases[] = {{0.99f, AreaRange::Smaller},
+                                                 {1.0f, AreaRange::Recommended},
+                                                 {500.0f, AreaRange::Recommended},
+                                                 {501.0f, AreaRange::Larger},
+                                                 {-3.0f, AreaRange::Smaller},
+                                                 {0.0f, AreaRange::Smaller},
+                                                 {std::nextafter(500.0f, 501.0f), AreaRange::Larger}};
     for (const auto& [area, range] : cases) EXPECT_EQ(drainageAreaRange(area), range) << area;
 }
 
 TEST(DefaultAntecedentRequirement, GrowsWithTheFifthRootOfTheArea) {
     const std::pair<float, int> cases[] = {
-        {0.5f, 1},     {1.0f, 2},      {31.0f, 2},     {32.0f, 3},     {100.0f, 3},    {242.9f, 3},
-        {243.0f, 4},   {500.0f, 4},    {1023.9f, 4},   {1024.0f, 5},   {3124.0f, 5},   {3125.0f, 6},
-        {7775.0f, 6},  {7776.0f, 7},   {16806.0f, 7},  {16807.0f, 8},  {32767.0f, 8},  {32768.0f, 9},
-        {59048.0f, 9}, {59049.0f, 10}, {99999.0f, 10}, {1e-30f, 1},
+        {0.5f, 1},
+        {1.0f, 2},
+        {31.0f, 2},
+        {32.0f, 3},
+        {100.0f, 3},
+        {242.9f, 3},
+        {243.0f, 4},
+        {500.0f, 4},
+        {1023.9f, 4},
+        {1024.0f, 5},
+        {3124.0f, 5},
+        {3125.0f, 6},
+        {7775.0f, 6},
+        {7776.0f, 7},
+        {16806.0f, 7},
+        {16807.0f, 8},
+        {32767.0f, 8},
+        {32768.0f, 9},
+        {59048.0f, 9},
+        {59049.0f, 10},
+        {99999.0f, 10},
+        {1e-30f, 1},
         // The stored exponent lies just above 0.2: the float just below 32 already gives 3.
         {std::nextafter(32.0f, 0.0f), 3},
     };
@@ -128,9 +150,9 @@ TEST(RecessionTimeLimit, TheWholePartOfTheProductInDoubleRaisedToTheRequirement)
         bool raised;
     };
     const Case cases[] = {
-        {10.0f, 1, 2, false}, {10.0f, 2, 2, false}, {10.0f, 3, 3, true},
-        {14.0f, 3, 3, false},  // 3.0016: just above 3
-        {45.0f, 3, 9, false},  // 9.6479997: just below 9.65
+        {10.0f, 1, 2, false},  {10.0f, 2, 2, false},
+        {10.0f, 3, 3, true},   {14.0f, 3, 3, false},  // 3.0016: just above 3
+        {45.0f, 3, 9, false},                         // 9.6479997: just below 9.65
         {45.0f, 10, 10, true}, {1e30f, 3, 2147483647, false},
     };
     for (const Case& c : cases) {
@@ -143,9 +165,10 @@ TEST(RecessionTimeLimit, TheWholePartOfTheProductInDoubleRaisedToTheRequirement)
 
 TEST(ReadIndexFile, TwoImpliedDecimalsUnlessAPointIsWritten) {
     const std::string file = kHeader + tableLine("a.txt", "    4500") + tableLine("b.txt", "      45") +
-                             tableLine("c.txt", "     45.") + tableLine("d.txt", "   -1.00") + tableLine("a.txt", "      10");
-    const std::pair<const char*, float> cases[] = {{"a.txt", 45.0f}, {"b.txt", 0.45f}, {"c.txt", 45.0f},
-                                                   {"d.txt", -1.0f}};
+                             tableLine("c.txt", "     45.") + tableLine("d.txt", "   -1.00") +
+                             tableLine("a.txt", "      10");
+    const std::pair<const char*, float> cases[] = {
+        {"a.txt", 45.0f}, {"b.txt", 0.45f}, {"c.txt", 45.0f}, {"d.txt", -1.0f}};
     for (const auto& [name, expected] : cases) {
         RunSettings settings;
         settings.streamflowFileName = name16(name);

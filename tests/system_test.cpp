@@ -48,16 +48,16 @@ TEST(FileNames, Utf8IsToldFromOtherBytes) {
     const Case cases[] = {
         {"", true},
         {"Indian.txt", true},
-        {"R\xc3\xado.txt", true},            // Río
-        {"\xe6\xb2\xb3.txt", true},          // a three-byte letter
-        {"\xf0\x9f\x8c\x8a.txt", true},      // a four-byte one
-        {"R\xedo.txt", false},               // Río in Latin-1
-        {"R\xc3", false},                    // cut short
-        {"\xc0\xaf", false},                 // an overlong slash
-        {"\xe0\x80\xaf", false},             // overlong in three bytes
-        {"\xed\xa0\x80", false},             // a surrogate
-        {"\xf4\x90\x80\x80", false},         // beyond U+10FFFF
-        {"\x80", false},                     // a continuation alone
+        {"R\xc3\xado.txt", true},        // Río
+        {"\xe6\xb2\xb3.txt", true},      // a three-byte letter
+        {"\xf0\x9f\x8c\x8a.txt", true},  // a four-byte one
+        {"R\xedo.txt", false},           // Río in Latin-1
+        {"R\xc3", false},                // cut short
+        {"\xc0\xaf", false},             // an overlong slash
+        {"\xe0\x80\xaf", false},         // overlong in three bytes
+        {"\xed\xa0\x80", false},         // a surrogate
+        {"\xf4\x90\x80\x80", false},     // beyond U+10FFFF
+        {"\x80", false},                 // a continuation alone
     };
     for (const Case& c : cases) EXPECT_EQ(isUtf8(c.text), c.utf8) << c.text;
 }

@@ -85,9 +85,15 @@ TEST(TableEdit, AValueFieldWithAPointAndTheDecimalsThatFit) {
         int most, least;
         std::optional<std::string> field;
     } cases[] = {
-        {38.6102158542, 2, 0, "   38.61"}, {45.0, 2, 2, "   45.00"},   {0.125, 2, 2, "    0.12"},  // rounded as to_chars rounds
-        {12345.678, 2, 0, "12345.68"},     {123456.78, 2, 0, "123456.8"}, {1234567.4, 2, 0, "1234567."},
-        {99999.996, 2, 0, "100000.0"},     {123456.0, 2, 2, std::nullopt}, {12345678.0, 2, 0, std::nullopt},
+        {38.6102158542, 2, 0, "   38.61"},
+        {45.0, 2, 2, "   45.00"},
+        {0.125, 2, 2, "    0.12"},  // rounded as to_chars rounds
+        {12345.678, 2, 0, "12345.68"},
+        {123456.78, 2, 0, "123456.8"},
+        {1234567.4, 2, 0, "1234567."},
+        {99999.996, 2, 0, "100000.0"},
+        {123456.0, 2, 2, std::nullopt},
+        {12345678.0, 2, 0, std::nullopt},
         {std::numeric_limits<double>::infinity(), 2, 0, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(tableValueField(c.value, c.most, c.least), c.field) << c.value;
@@ -104,13 +110,15 @@ TEST(TableEdit, KespReadsTheValueWritten) {
     std::istringstream again(index);
     EXPECT_EQ(readIndexFile(again, "Creek.txt       ", "index.txt").recessionIndex, 45.2f);
 
-    std::istringstream stationFile(withTableEntry(std::string_view(kTenCrLf), "Creek.txt", "    55.4", STATION_TABLE_HEADING));
+    std::istringstream stationFile(
+        withTableEntry(std::string_view(kTenCrLf), "Creek.txt", "    55.4", STATION_TABLE_HEADING));
     EXPECT_EQ(readStationFile(stationFile, "Creek.txt       ", "station.txt").drainageArea, 55.4f);
     std::istringstream newStationFile(withTableEntry(std::nullopt, "Creek.txt", "   38.61", STATION_TABLE_HEADING));
     const StationArea area = readStationFile(newStationFile, "Creek.txt       ", "station.txt");
     EXPECT_EQ(area.drainageArea, 38.61f);
     EXPECT_TRUE(area.warnings.empty());
-    std::istringstream largeArea(withTableEntry(std::nullopt, "Creek.txt", *tableValueField(1234567.0, 2, 0), STATION_TABLE_HEADING));
+    std::istringstream largeArea(
+        withTableEntry(std::nullopt, "Creek.txt", *tableValueField(1234567.0, 2, 0), STATION_TABLE_HEADING));
     EXPECT_EQ(readStationFile(largeArea, "Creek.txt       ", "station.txt").drainageArea, 1234567.0f);
 }
 

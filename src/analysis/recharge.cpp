@@ -52,7 +52,8 @@ void computePeakRecharge(const DaySeries& series, float recessionIndex, float dr
                 expected = recessionCurve(previous->QA, previous->TA, day, k) +
                            static_cast<double>(previous->C) / static_cast<double>(root);
             }
-            double term = std::sqrt(day - static_cast<double>(row.TP)) * (static_cast<double>(series.flow[t]) - expected);
+            double term =
+                std::sqrt(day - static_cast<double>(row.TP)) * (static_cast<double>(series.flow[t]) - expected);
             lastSum = static_cast<double>(sum) + term;
             sum = static_cast<float>(lastSum);
         }

@@ -17,7 +17,7 @@ inline constexpr double INCHES_PER_CFS_DAY_PER_SQ_MI = 0.0371901;
 // results were made with.
 inline constexpr float DEPTH_FACTOR = static_cast<float>(2.0 * INCHES_PER_CFS_DAY_PER_SQ_MI);
 static_assert(std::bit_cast<std::uint32_t>(DEPTH_FACTOR) == std::bit_cast<std::uint32_t>(0.0743802f));
-inline constexpr float LN_10 = 2.30258509f;        // stored as 2.30258512
+inline constexpr float LN_10 = 2.30258509f;  // stored as 2.30258512
 
 // Completes rows 1 to peakCount (TA and QA from row 2 on, QB, C, DELQ, QC, RECH)
 // in peak order, and sets totalRecharge.

@@ -8,9 +8,8 @@ namespace kesp {
 
 // Out of line: inlined into the dialogue's long function, its loops are compiled as if
 // run once (the square roots as calls, the compares not made vector ones).
-[[gnu::noinline]] EndReason analyseRecharge(DaySeries& series, std::int32_t antecedentRequirement,
-                                            float recessionIndex, std::int32_t recessionTimeLimit, float drainageArea,
-                                            PeakTable& peaks) {
+[[gnu::noinline]] EndReason analyseRecharge(DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
+                                            std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks) {
     markAntecedentRecession(series, antecedentRequirement);
     std::int32_t firstAfter = 0;
     if (const EndReason end = locateFirstRecession(series, peaks, firstAfter); end != EndReason::None) return end;

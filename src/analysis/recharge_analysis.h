@@ -14,6 +14,6 @@ namespace kesp {
 // first recession does not end (NoEndOfFirstRecession), or there are too many peaks
 // (TooManyPeaks).
 EndReason analyseRecharge(DaySeries& series, std::int32_t antecedentRequirement, float recessionIndex,
-                         std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks);
+                          std::int32_t recessionTimeLimit, float drainageArea, PeakTable& peaks);
 
 }  // namespace kesp

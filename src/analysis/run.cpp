@@ -72,8 +72,8 @@ RunResult readRun(const RunInputs& inputs) {
     if (inputs.recessionIndex) {
         settings.recessionIndex = *inputs.recessionIndex;
     } else {
-        IndexReading index = readIndexFile(inDirectory(inputs.directory, INDEX_FILE_NAME), settings.streamflowFileName,
-                                           inputs.missing);
+        IndexReading index =
+            readIndexFile(inDirectory(inputs.directory, INDEX_FILE_NAME), settings.streamflowFileName, inputs.missing);
         settings.recessionIndex = index.recessionIndex;
         for (Warning& w : index.warnings) run.warnings.push_back(std::move(w));
     }

@@ -39,14 +39,14 @@ std::unique_ptr<RunState> newRunState();
 
 // The answers of a run, given at once.
 struct RunInputs {
-    std::string directory;                // of the record, station.txt and index.txt; "" the working directory
-    std::string streamflowFileName;       // as typed: its first 16 characters name the file
+    std::string directory;           // of the record, station.txt and index.txt; "" the working directory
+    std::string streamflowFileName;  // as typed: its first 16 characters name the file
     std::int32_t startYear = 0;
     std::int32_t endYear = 0;
-    std::optional<float> zeroFlow;        // for days of zero flow; DEFAULT_ZERO_FLOW when not given
-    std::optional<float> recessionIndex;  // as typed; else from index.txt
-    std::optional<float> drainageArea;    // square miles; else from station.txt
-    std::int32_t requirementIncrease = 0; // days, 0 to LARGEST_REQUIREMENT_INCREASE
+    std::optional<float> zeroFlow;            // for days of zero flow; DEFAULT_ZERO_FLOW when not given
+    std::optional<float> recessionIndex;      // as typed; else from index.txt
+    std::optional<float> drainageArea;        // square miles; else from station.txt
+    std::int32_t requirementIncrease = 0;     // days, 0 to LARGEST_REQUIREMENT_INCREASE
     std::optional<std::int32_t> requirement;  // days, in place of the default and its increase
     MissingInput missing = MissingInput::LeaveAlone;
 };

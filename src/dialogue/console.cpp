@@ -41,7 +41,8 @@ std::string ConsoleAnswers::streamflowFileName() {
     const std::string opened = withoutTrailingBlanks(streamflowName(answer));
     if (opened.empty()) return answer;
     if (withoutTrailingBlanks(answer).size() > STREAMFLOW_NAME_LENGTH)
-        warn(console_, "the file name typed is longer than 16 characters; only its first 16 are used: " + quoted(opened));
+        warn(console_,
+             "the file name typed is longer than 16 characters; only its first 16 are used: " + quoted(opened));
     if (opened.front() == ' ')
         warn(console_, "the file name " + quoted(opened) + " begins with a blank, which is part of the name");
     return answer;

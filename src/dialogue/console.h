@@ -47,7 +47,9 @@ public:
     bool defaultRequirement() override { return readYesNo(console_); }
     std::int32_t requirementIncrease() override { return number<std::int32_t>(); }
     void closingLine() override;
-    Warning about(std::string what) const override { return {console_.in.name(), console_.in.lineNumber(), std::move(what)}; }
+    Warning about(std::string what) const override {
+        return {console_.in.name(), console_.in.lineNumber(), std::move(what)};
+    }
 
 private:
     template <typename T>

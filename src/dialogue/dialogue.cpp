@@ -28,7 +28,8 @@ static_assert(LARGEST_REQUIREMENT_INCREASE == 3, "the increases named below");
 static_assert(STREAMFLOW_NAME_LENGTH == 16, "the characters named below");
 static_assert(MAX_PEAKS == 6000, "the peaks named below");
 static_assert(LARGEST_DEFAULT_REQUIREMENT == 10 && AREA_EXPONENT == 0.2f, "an area below 10^(1/0.2) = 100000");
-static_assert(std::string_view(STATION_FILE_NAME) == "station.txt" && std::string_view(INDEX_FILE_NAME) == "index.txt" &&
+static_assert(std::string_view(STATION_FILE_NAME) == "station.txt" &&
+                  std::string_view(INDEX_FILE_NAME) == "index.txt" &&
                   std::string_view(SUMMARY_FILE_NAME) == "kespsum.txt" &&
                   std::string_view(MONTHLY_FILE_NAME) == "kespmon.txt" &&
                   std::string_view(QUARTER_FILE_NAME) == "kespqrt.txt",
@@ -144,7 +145,8 @@ private:
             char marks[12];
             for (int month = 1; month <= 12; ++month) marks[month - 1] = s_.marks.at(year - YEAR_SLOT_OFFSET, month);
             auto m = [&](int month) { return std::string_view(&marks[month - 1], 1); };
-            writeFixedLayout(out_, row, {year, m(1), m(2), m(3), m(4), m(5), m(6), m(7), m(8), m(9), m(10), m(11), m(12)});
+            writeFixedLayout(out_, row,
+                             {year, m(1), m(2), m(3), m(4), m(5), m(6), m(7), m(8), m(9), m(10), m(11), m(12)});
         }
         line({" "});
         line({" COMPLETE RECORD = .      INCOMPLETE = X  "});
@@ -271,8 +273,8 @@ private:
         if (answers_.indexFromFile()) {
             line({"READING FILE index.txt FOR RECESSION"});
             line({"INDEX."});
-            const IndexReading index = readIndexFile(inDirectory(place_.inputs, INDEX_FILE_NAME),
-                                                     settings.streamflowFileName, place_.missing);
+            const IndexReading index =
+                readIndexFile(inDirectory(place_.inputs, INDEX_FILE_NAME), settings.streamflowFileName, place_.missing);
             warn(index.warnings);
             settings.recessionIndex = index.recessionIndex;
             line({"RECESSION INDEX TO BE USED (DAYS/LOG Q) = ", settings.recessionIndex});
@@ -374,8 +376,8 @@ private:
             line({"OUTKESP.SUM BECAUSE RECORD IS NOT COMPLETE"});
             line({"FOR THE TIME PERIOD OF INTEREST. "});
         }
-        sumMonthlyRecharge(s_.peaks, s_.series, s_.marks, s_.grid, s_.recordYears, settings.startYear,
-                           settings.endYear, s_.monthly);
+        sumMonthlyRecharge(s_.peaks, s_.series, s_.marks, s_.grid, s_.recordYears, settings.startYear, settings.endYear,
+                           s_.monthly);
         writePeriodReports({files_.monthly(), files_.quarterly(), files_.waterYear()}, settings, s_.monthly);
         line({" "});
         line({" "});

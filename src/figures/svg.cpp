@@ -88,7 +88,8 @@ constexpr SmallTenths kSmallTenths;
 
 // At most 9 characters beyond the end may be written over.
 char* writeTenths(char* out, long tenths) {
-    unsigned long magnitude = tenths < 0 ? 0UL - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
+    unsigned long magnitude =
+        tenths < 0 ? 0UL - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
     if (tenths < 0) *out++ = '-';
     if (magnitude < 100) {
         std::memcpy(out, kSmallTenths.text[magnitude], 4);
@@ -227,10 +228,18 @@ std::string roundedText(double value, int decimals) {
 std::string significantText(double value, int digits) {
     return textOf([&](char* out) { return writeSignificant(out, value, digits); });
 }
-std::string shownFlow(double cfs) { return textOf([&](char* out) { return writeFlow(out, cfs); }); }
-std::string shownInches(double inches) { return textOf([&](char* out) { return writeHundredths(out, inches); }); }
-std::string shownRatio(double ratio) { return textOf([&](char* out) { return writeHundredths(out, ratio); }); }
-std::string shownDays(double days) { return textOf([&](char* out) { return writeOneDecimal(out, days); }); }
+std::string shownFlow(double cfs) {
+    return textOf([&](char* out) { return writeFlow(out, cfs); });
+}
+std::string shownInches(double inches) {
+    return textOf([&](char* out) { return writeHundredths(out, inches); });
+}
+std::string shownRatio(double ratio) {
+    return textOf([&](char* out) { return writeHundredths(out, ratio); });
+}
+std::string shownDays(double days) {
+    return textOf([&](char* out) { return writeOneDecimal(out, days); });
+}
 
 void Appender::flush() {
     text_.append(buffer_, used_);
@@ -340,7 +349,12 @@ void Polyline::finish() {
 }
 
 Axis::Axis(bool log, double low, double high, double from, double to)
-    : log_(log), low_(low), high_(high), from_(from), to_(to), start_(log ? logOf(low) : low),
+    : log_(log),
+      low_(low),
+      high_(high),
+      from_(from),
+      to_(to),
+      start_(log ? logOf(low) : low),
       perUnit_(1.0 / (log ? logOf(high) - logOf(low) : high - low)) {}
 
 // In single precision, which is quicker and holds a pixel many times over.
@@ -456,7 +470,8 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
         const bool decade = std::fabs(exponent - std::round(exponent)) < 1e-9;
         const auto whole = static_cast<long>(std::lround(exponent));
         if (everyStep || (decade && whole % decadeStep == 0))
-            out.text(left - 4, at + fontSize * 0.35, tickLabel(tick), "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"");
+            out.text(left - 4, at + fontSize * 0.35, tickLabel(tick),
+                     "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"");
         else
             out("\n");
     }
@@ -482,7 +497,8 @@ std::vector<double> ticksWithHeadroom(double low, double high, int count) {
     const double first = low < 0.0 ? -std::ceil((-low + step / 4) / step) * step : 0.0;
     const double last = high > 0.0 ? std::ceil((high + step / 4) / step) * step : 0.0;
     std::vector<double> ticks;
-    for (double n = std::round(first / step); n <= std::round(last / step); ++n) ticks.push_back(n == 0.0 ? 0.0 : n * step);
+    for (double n = std::round(first / step); n <= std::round(last / step); ++n)
+        ticks.push_back(n == 0.0 ? 0.0 : n * step);
     return ticks;
 }
 

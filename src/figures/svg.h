@@ -133,8 +133,8 @@ private:
     PathWriter& path_;
     double tolerance_;
     bool started_ = false, pending_ = false;
-    double anchorX_ = 0, anchorY_ = 0;  // the last vertex
-    double lastX_ = 0, lastY_ = 0;      // the last point, not yet a vertex
+    double anchorX_ = 0, anchorY_ = 0;     // the last vertex
+    double lastX_ = 0, lastY_ = 0;         // the last point, not yet a vertex
     double lowSlope_ = 0, highSlope_ = 0;  // from the vertex, the slopes that pass near every point since
 };
 

@@ -231,15 +231,9 @@ BatchOutcome runBatch(const BatchOptions& options, const RowCallback& finished) 
         ++progress.done;
         if (slot.run->resumed) ++progress.resumed;
         switch (r.status) {
-            case RowStatus::Ok:
-                ++progress.ok;
-                break;
-            case RowStatus::NoResults:
-                ++progress.noResults;
-                break;
-            case RowStatus::Error:
-                ++progress.errors;
-                break;
+            case RowStatus::Ok: ++progress.ok; break;
+            case RowStatus::NoResults: ++progress.noResults; break;
+            case RowStatus::Error: ++progress.errors; break;
         }
         progress.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (finished) finished(FinishedRow{slot.row, *slot.run}, progress);

@@ -13,12 +13,9 @@ enum class RowStatus { Ok, NoResults, Error };
 // As the summary table writes it.
 inline const char* statusText(RowStatus status) {
     switch (status) {
-        case RowStatus::Ok:
-            return "ok";
-        case RowStatus::NoResults:
-            return "no results";
-        case RowStatus::Error:
-            return "error";
+        case RowStatus::Ok: return "ok";
+        case RowStatus::NoResults: return "no results";
+        case RowStatus::Error: return "error";
     }
     return "";
 }

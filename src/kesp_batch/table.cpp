@@ -75,8 +75,7 @@ TableReader::TableReader(std::string path) : path_(std::move(path)), folder_(fol
             headerProblems_.push_back(problemAt(reader_->line(), -1, problem));
             reader_.reset();
             return;
-        case CsvReader::Got::Record:
-            break;
+        case CsvReader::Got::Record: break;
     }
     fields_ = header.size();
     bool seen[kColumns] = {};

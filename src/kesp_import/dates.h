@@ -46,7 +46,9 @@ public:
     enum class Finding { Settled, Ambiguous, Conflicting };
     Finding finding() const;
     // Settled: the order (DayFirst also when no date needs one).
-    DateOrder order() const { return dayFirstLine_ > 0 || monthFirstLine_ == 0 ? DateOrder::DayFirst : DateOrder::MonthFirst; }
+    DateOrder order() const {
+        return dayFirstLine_ > 0 || monthFirstLine_ == 0 ? DateOrder::DayFirst : DateOrder::MonthFirst;
+    }
     // The first line that shows day first, month first, or either (0: none).
     std::int64_t dayFirstLine() const { return dayFirstLine_; }
     std::int64_t monthFirstLine() const { return monthFirstLine_; }

@@ -46,8 +46,9 @@ bool RecordReader::next(TextRecord& record) {
             }
             ++i;
             if (i < text_.size() && lineEnd(i) == 0 && text_[i] != delimiter_)
-                throw ImportError(fileName_, line_,
-                                  "text after the closing quote of a field: " + quoted(text_.substr(start, i + 1 - start)));
+                throw ImportError(
+                    fileName_, line_,
+                    "text after the closing quote of a field: " + quoted(text_.substr(start, i + 1 - start)));
             continue;
         }
         if (text_[i] == delimiter_) {

@@ -15,7 +15,8 @@ namespace {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The cfs in one unit.
@@ -32,11 +33,12 @@ double cfsPer(FlowUnit unit) {
 // tables and the qualifier words that agency records write in place of a flow
 // (ice, equipment failure, backwater, discontinued, seasonal, maintenance, and
 // stars for an unpublished value).
-constexpr std::array<std::string_view, 15> kNoFlowWords = {
-    "NA", "N/A", "#N/A", "NaN", "null", "none", "-", "--", "Ice", "Eqp", "Bkw", "Dis", "Ssn", "Mnt", "***"};
+constexpr std::array<std::string_view, 15> kNoFlowWords = {"NA",  "N/A", "#N/A", "NaN", "null", "none", "-",  "--",
+                                                           "Ice", "Eqp", "Bkw",  "Dis", "Ssn",  "Mnt",  "***"};
 
 bool isNoFlowWord(std::string_view cell) {
-    return std::any_of(kNoFlowWords.begin(), kNoFlowWords.end(), [cell](std::string_view w) { return equalsIgnoringCase(cell, w); });
+    return std::any_of(kNoFlowWords.begin(), kNoFlowWords.end(),
+                       [cell](std::string_view w) { return equalsIgnoringCase(cell, w); });
 }
 
 // -99, -999, -9999.0 and the like: a sentinel rather than a flow below zero.
@@ -107,7 +109,8 @@ std::optional<WrittenNumber> readWrittenNumber(std::string_view text, bool decim
     const char* begin = number.data() + (number.front() == '+' ? 1 : 0);
     WrittenNumber result;
     const auto [end, error] = std::from_chars(begin, number.data() + number.size(), result.value);
-    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(result.value)) return std::nullopt;
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(result.value))
+        return std::nullopt;
     result.significantDigits = result.value == 0 ? 0 : significant;
     return result;
 }
@@ -117,7 +120,8 @@ std::string plainDecimal(double value, int digits) {
     digits = std::clamp(digits, 1, 17);
     // The digits, correctly rounded, and the power of ten of the first: d.ddde±XX.
     char scientific[48];
-    const auto end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, digits - 1).ptr;
+    const auto end =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, digits - 1).ptr;
     const std::string_view written(scientific, static_cast<std::size_t>(end - scientific));
     const std::size_t e = written.find('e');
     int exponent = 0;
@@ -155,7 +159,8 @@ FlowCell readFlowCell(std::string_view cell, FlowUnit unit, bool decimalComma) {
     const int digits = unit == FlowUnit::Cfs ? number->significantDigits : std::max(number->significantDigits, 2);
     const double cfs = number->value * cfsPer(unit);
     std::string flow = std::isfinite(cfs) ? plainDecimal(cfs, digits) : std::string();
-    if (flow.empty() || flow.size() > LONGEST_FLOW_TEXT) return {FlowCell::Kind::Unreadable, "a flow too large or too small to write"};
+    if (flow.empty() || flow.size() > LONGEST_FLOW_TEXT)
+        return {FlowCell::Kind::Unreadable, "a flow too large or too small to write"};
     return {FlowCell::Kind::Flow, std::move(flow)};
 }
 

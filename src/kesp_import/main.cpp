@@ -114,19 +114,22 @@ int main(int argc, char** argv) {
         // that no other program's edit of them comes between.
         kesp::FileSet set(place.directory, kesp::processHooks());
         set.lock([] {
-            std::cerr << kProgram << ": waiting for another run in this directory to finish writing its files" << std::endl;
+            std::cerr << kProgram << ": waiting for another run in this directory to finish writing its files"
+                      << std::endl;
         });
         std::vector<FileText> files{{place.name, output, record.text}};
         std::string written = "wrote " + output + ": " + kesp::extentText(record) + "\n";
         for (const kesp::StationFileEdit& edit : edits) {
             const std::string path = set.path(edit.file);
             try {
-                files.push_back({edit.file, path,
-                                 kesp::withTableEntry(kesp::readFileIfThere(path), place.name, edit.field, *edit.heading)});
+                files.push_back(
+                    {edit.file, path,
+                     kesp::withTableEntry(kesp::readFileIfThere(path), place.name, edit.field, *edit.heading)});
             } catch (const kesp::TableEditError& e) {
                 throw kesp::RunFailure(path + ": " + e.message());
             }
-            written += "wrote " + path + ": " + place.name + ", " + std::string(kesp::trimmedBlanks(edit.field)) + " " + edit.unit + "\n";
+            written += "wrote " + path + ": " + place.name + ", " + std::string(kesp::trimmedBlanks(edit.field)) + " " +
+                       edit.unit + "\n";
         }
         std::vector<const char*> names;
         for (const FileText& file : files) names.push_back(file.name.c_str());

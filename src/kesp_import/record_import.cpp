@@ -45,7 +45,8 @@ std::optional<NameMatch> matchDateName(std::string_view name) {
     const std::string text = lowered(trimmedBlanks(name));
     for (std::size_t rank = 0; rank < kDateWords.size(); ++rank) {
         const std::string_view word = kDateWords[rank];
-        if (text.starts_with(word) && (text.size() == word.size() || !isLetter(text[word.size()]))) return NameMatch{rank, {}};
+        if (text.starts_with(word) && (text.size() == word.size() || !isLetter(text[word.size()])))
+            return NameMatch{rank, {}};
     }
     return std::nullopt;
 }
@@ -65,7 +66,8 @@ std::optional<NameMatch> matchFlowName(std::string_view name) {
         rest = units == std::string_view::npos ? std::string_view() : rest.substr(units);
         if (rest.empty()) return NameMatch{rank, {}};
         const char close = rest.front() == '(' ? ')' : rest.front() == '[' ? ']' : '\0';
-        if (close != '\0' && rest.back() == close) return NameMatch{rank, std::string(trimmedBlanks(rest.substr(1, rest.size() - 2)))};
+        if (close != '\0' && rest.back() == close)
+            return NameMatch{rank, std::string(trimmedBlanks(rest.substr(1, rest.size() - 2)))};
         if (separated && flowUnitNamed(rest)) return NameMatch{rank, std::string(rest)};
     }
     return std::nullopt;
@@ -76,20 +78,23 @@ struct Columns {
     std::size_t flow = 0;
     std::optional<std::size_t> site;  // the agency file's
     std::string flowName;
-    std::string units;                // what the flow column's name says of its units
+    std::string units;  // what the flow column's name says of its units
 };
 
 // The column named `name` by an option, in any letter case.
-std::size_t namedColumn(const TextRecord& header, const std::string& name, std::string_view option, std::string_view file) {
+std::size_t namedColumn(const TextRecord& header, const std::string& name, std::string_view option,
+                        std::string_view file) {
     for (std::size_t i = 0; i < header.fields.size(); ++i)
         if (lowered(trimmedBlanks(header.fields[i])) == lowered(trimmedBlanks(name))) return i;
-    throw ImportError(file, header.line, "no column is named " + kesp::quoted(name) + " (" + std::string(option) + "); the header is " +
-                                             kesp::quoted(header.written));
+    throw ImportError(file, header.line,
+                      "no column is named " + kesp::quoted(name) + " (" + std::string(option) + "); the header is " +
+                          kesp::quoted(header.written));
 }
 
 // The column whose name matches best; an error when none does, or two equally.
 template <typename Match>
-std::size_t foundColumn(const TextRecord& header, Match match, std::string_view what, std::string_view option, std::string_view file) {
+std::size_t foundColumn(const TextRecord& header, Match match, std::string_view what, std::string_view option,
+                        std::string_view file) {
     std::optional<std::size_t> best;
     std::size_t bestRank = 0;
     bool tie = false;
@@ -104,11 +109,13 @@ std::size_t foundColumn(const TextRecord& header, Match match, std::string_view 
         }
     }
     if (!best)
-        throw ImportError(file, header.line, "the header " + kesp::quoted(header.written) + " has no " + std::string(what) +
-                                                 " column: name it with " + std::string(option));
+        throw ImportError(file, header.line,
+                          "the header " + kesp::quoted(header.written) + " has no " + std::string(what) +
+                              " column: name it with " + std::string(option));
     if (tie)
-        throw ImportError(file, header.line, "the header " + kesp::quoted(header.written) + " has more than one " + std::string(what) +
-                                                 " column: name one with " + std::string(option));
+        throw ImportError(file, header.line,
+                          "the header " + kesp::quoted(header.written) + " has more than one " + std::string(what) +
+                              " column: name one with " + std::string(option));
     return *best;
 }
 
@@ -142,7 +149,8 @@ bool isFormatLine(const TextRecord& record) {
     return std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& field) {
         const std::string_view f = trimmedBlanks(field);
         const std::size_t letters = f.find_first_not_of("0123456789");
-        return letters > 0 && letters != std::string_view::npos && std::all_of(f.begin() + static_cast<std::ptrdiff_t>(letters), f.end(), isLetter);
+        return letters > 0 && letters != std::string_view::npos &&
+               std::all_of(f.begin() + static_cast<std::ptrdiff_t>(letters), f.end(), isLetter);
     });
 }
 
@@ -191,23 +199,26 @@ std::string lineQuote(const Row& row) { return ": the line is " + kesp::quoted(r
 
 DateOrder decideDateOrder(const std::vector<Row>& rows, const DateOrderEvidence& evidence, std::string_view file) {
     auto rowOn = [&rows](std::int64_t line) -> const Row& {
-        return *std::lower_bound(rows.begin(), rows.end(), line, [](const Row& row, std::int64_t l) { return row.line < l; });
+        return *std::lower_bound(rows.begin(), rows.end(), line,
+                                 [](const Row& row, std::int64_t l) { return row.line < l; });
     };
     switch (evidence.finding()) {
         case DateOrderEvidence::Finding::Settled: return evidence.order();
         case DateOrderEvidence::Finding::Ambiguous: {
             const Row& row = rowOn(evidence.openLine());
-            throw ImportError(file, row.line, "the date " + kesp::quoted(row.dateCell) +
-                                                  " may be day first (DD/MM/YYYY) or month first (MM/DD/YYYY), and no date of "
-                                                  "the file has a day above 12 to tell: give --date-format DMY or --date-format MDY");
+            throw ImportError(file, row.line,
+                              "the date " + kesp::quoted(row.dateCell) +
+                                  " may be day first (DD/MM/YYYY) or month first (MM/DD/YYYY), and no date of "
+                                  "the file has a day above 12 to tell: give --date-format DMY or --date-format MDY");
         }
         case DateOrderEvidence::Finding::Conflicting: {
             const Row& dayFirst = rowOn(evidence.dayFirstLine());
             const Row& monthFirst = rowOn(evidence.monthFirstLine());
             throw ImportError(file, std::max(dayFirst.line, monthFirst.line),
                               "the dates are written both day first (line " + number(dayFirst.line) + ", " +
-                                  kesp::quoted(dayFirst.dateCell) + ") and month first (line " + number(monthFirst.line) + ", " +
-                                  kesp::quoted(monthFirst.dateCell) + "): give --date-format DMY or --date-format MDY");
+                                  kesp::quoted(dayFirst.dateCell) + ") and month first (line " +
+                                  number(monthFirst.line) + ", " + kesp::quoted(monthFirst.dateCell) +
+                                  "): give --date-format DMY or --date-format MDY");
         }
     }
     return DateOrder::DayFirst;
@@ -218,17 +229,20 @@ FlowUnit decideUnit(const Columns& columns, bool agency, const ImportSettings& s
     const std::optional<FlowUnit> named = columns.units.empty() ? std::nullopt : flowUnitNamed(columns.units);
     if (settings.unit) {
         if (named && *named != *settings.unit)
-            warnings.push_back("warning: the flow column " + kesp::quoted(columns.flowName) + " says " + std::string(unitText(*named)) +
-                               "; its flows are taken as " + std::string(unitText(*settings.unit)) + ", as --units says");
+            warnings.push_back("warning: the flow column " + kesp::quoted(columns.flowName) + " says " +
+                               std::string(unitText(*named)) + "; its flows are taken as " +
+                               std::string(unitText(*settings.unit)) + ", as --units says");
         return *settings.unit;
     }
     if (named) return *named;
     if (!columns.units.empty())
-        throw ImportError(file, headerLine, "the flow column " + kesp::quoted(columns.flowName) +
-                                       " is in units kesp-import does not know: give --units cfs, m3/s or l/s");
+        throw ImportError(file, headerLine,
+                          "the flow column " + kesp::quoted(columns.flowName) +
+                              " is in units kesp-import does not know: give --units cfs, m3/s or l/s");
     if (agency) return FlowUnit::Cfs;  // as kesp reads it
-    throw ImportError(file, headerLine, "the flow column " + kesp::quoted(columns.flowName) +
-                                   " does not say its units: give --units cfs, m3/s or l/s");
+    throw ImportError(
+        file, headerLine,
+        "the flow column " + kesp::quoted(columns.flowName) + " does not say its units: give --units cfs, m3/s or l/s");
 }
 
 // The file name as a comment line shows it: no line ends or other control characters.
@@ -265,8 +279,9 @@ std::string dailyValuesText(const std::vector<Day>& days, std::string_view site,
 }  // namespace
 
 bool isKespSite(std::string_view site) {
-    return !site.empty() && site.size() <= 15 &&
-           std::all_of(site.begin(), site.end(), [](char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '.'; });
+    return !site.empty() && site.size() <= 15 && std::all_of(site.begin(), site.end(), [](char c) {
+        return isLetter(c) || isDigit(c) || c == '_' || c == '.';
+    });
 }
 
 ImportedRecord importRecord(std::string_view input, std::string_view fileName, const ImportSettings& settings) {
@@ -276,12 +291,14 @@ ImportedRecord importRecord(std::string_view input, std::string_view fileName, c
     if (!start.agency) {
         const auto detected = settings.delimiter ? settings.delimiter : detectDelimiter(start.text);
         if (!detected)
-            throw ImportError(fileName, start.line, "the header " + kesp::quoted(start.text) +
-                                                        " has one column; a date column and a flow column are needed, apart "
-                                                        "by commas, semicolons or tabs");
+            throw ImportError(fileName, start.line,
+                              "the header " + kesp::quoted(start.text) +
+                                  " has one column; a date column and a flow column are needed, apart "
+                                  "by commas, semicolons or tabs");
         delimiter = *detected;
     } else if (settings.delimiter && *settings.delimiter != '\t') {
-        throw ImportError(fileName, start.line, "an agency daily-values file is separated by tabs, not as --delimiter says");
+        throw ImportError(fileName, start.line,
+                          "an agency daily-values file is separated by tabs, not as --delimiter says");
     }
     RecordReader reader(input.substr(start.offset), delimiter, !start.agency, fileName, start.line);
     TextRecord record;
@@ -302,33 +319,40 @@ ImportedRecord importRecord(std::string_view input, std::string_view fileName, c
         const bool formatLine = first && start.agency && isFormatLine(record);
         first = false;
         if (formatLine || isBlank(record.written) || trimmedBlanks(record.written).starts_with('#')) continue;
-        if (std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return isBlank(f); })) continue;
+        if (std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return isBlank(f); }))
+            continue;
         Row row;
         row.line = record.line;
         row.written = record.written;
         row.dateCell = columns.date < record.fields.size() ? record.fields[columns.date] : std::string();
         if (columns.flow < record.fields.size()) row.flowCell = record.fields[columns.flow];
         const auto date = readWrittenDate(row.dateCell);
-        if (!date) throw ImportError(fileName, row.line, "the date " + kesp::quoted(row.dateCell) + " cannot be read" + lineQuote(row));
+        if (!date)
+            throw ImportError(fileName, row.line,
+                              "the date " + kesp::quoted(row.dateCell) + " cannot be read" + lineQuote(row));
         row.date = *date;
         evidence.add(row.date, row.line);
         if (columns.site) {
-            const std::string_view field = columns.site < record.fields.size() ? trimmedBlanks(record.fields[*columns.site]) : "";
+            const std::string_view field =
+                columns.site < record.fields.size() ? trimmedBlanks(record.fields[*columns.site]) : "";
             if (!agencySite) {
                 agencySite = std::string(field);
                 if (!site && !isKespSite(field))
-                    throw ImportError(fileName, row.line, "the site number " + kesp::quoted(field) +
-                                                              " is not one word of at most 15 letters, digits, points or "
-                                                              "underscores, as kesp reads it: give one with --name");
+                    throw ImportError(fileName, row.line,
+                                      "the site number " + kesp::quoted(field) +
+                                          " is not one word of at most 15 letters, digits, points or "
+                                          "underscores, as kesp reads it: give one with --name");
             } else if (field != *agencySite) {
-                throw ImportError(fileName, row.line, "a second site number, " + kesp::quoted(field) + " after " + kesp::quoted(*agencySite) +
-                                                          ": the file is to hold the record of one site");
+                throw ImportError(fileName, row.line,
+                                  "a second site number, " + kesp::quoted(field) + " after " +
+                                      kesp::quoted(*agencySite) + ": the file is to hold the record of one site");
             }
         }
         rows.push_back(std::move(row));
     }
     if (rows.empty()) throw ImportError(fileName, 0, "the file holds no line of data after its header");
-    const DateOrder order = settings.dateOrder == DateOrder::Detect ? decideDateOrder(rows, evidence, fileName) : settings.dateOrder;
+    const DateOrder order =
+        settings.dateOrder == DateOrder::Detect ? decideDateOrder(rows, evidence, fileName) : settings.dateOrder;
 
     // The days in kesp's years, their flows in cfs.
     std::vector<Day> days;
@@ -336,19 +360,24 @@ ImportedRecord importRecord(std::string_view input, std::string_view fileName, c
     const bool decimalComma = delimiter == ';';
     for (const Row& row : rows) {
         const auto date = calendarDate(row.date, order);
-        if (!date) throw ImportError(fileName, row.line, "the date " + kesp::quoted(row.dateCell) + " cannot be read" + lineQuote(row));
+        if (!date)
+            throw ImportError(fileName, row.line,
+                              "the date " + kesp::quoted(row.dateCell) + " cannot be read" + lineQuote(row));
         if (date->year < FIRST_GRID_YEAR || date->year > LAST_GRID_YEAR) {
             report.outsideYears.add(*date);
             continue;
         }
         FlowCell flow = readFlowCell(row.flowCell, unit, decimalComma);
         if (flow.kind == FlowCell::Kind::Unreadable)
-            throw ImportError(fileName, row.line, "the flow " + kesp::quoted(trimmedBlanks(row.flowCell)) + " is " + flow.text + lineQuote(row));
+            throw ImportError(
+                fileName, row.line,
+                "the flow " + kesp::quoted(trimmedBlanks(row.flowCell)) + " is " + flow.text + lineQuote(row));
         days.push_back({*date, flow.kind == FlowCell::Kind::Flow, std::move(flow.text)});
     }
     if (days.empty())
-        throw ImportError(fileName, 0, "no line of the file is dated within " + number(FIRST_GRID_YEAR) + " to " + number(LAST_GRID_YEAR) +
-                                           ", the years kesp reads");
+        throw ImportError(fileName, 0,
+                          "no line of the file is dated within " + number(FIRST_GRID_YEAR) + " to " +
+                              number(LAST_GRID_YEAR) + ", the years kesp reads");
 
     // Calendar order, each date once: the later line of a date kept.
     std::stable_sort(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.date < b.date; });
@@ -370,7 +399,8 @@ ImportedRecord importRecord(std::string_view input, std::string_view fileName, c
         if (kindCounts[day.text]++ == 0) kindOrder.push_back(day.text);
     }
     for (const std::string& kind : kindOrder) report.noFlowKinds.emplace_back(kind, kindCounts[kind]);
-    std::stable_sort(report.noFlowKinds.begin(), report.noFlowKinds.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(report.noFlowKinds.begin(), report.noFlowKinds.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
 
     result.days = static_cast<std::int64_t>(kept.size());
     result.first = kept.front().date;
@@ -380,7 +410,8 @@ ImportedRecord importRecord(std::string_view input, std::string_view fileName, c
 }
 
 std::string extentText(const ImportedRecord& record) {
-    return number(record.days) + (record.days == 1 ? " day, " : " days, ") + isoText(record.first) + " to " + isoText(record.last);
+    return number(record.days) + (record.days == 1 ? " day, " : " days, ") + isoText(record.first) + " to " +
+           isoText(record.last);
 }
 
 std::vector<std::string> reportLines(const ImportReport& report) {
@@ -397,11 +428,12 @@ std::vector<std::string> reportLines(const ImportReport& report) {
         lines.push_back(line + "; first " + isoText(report.noFlow.first));
     }
     if (report.duplicates.count > 0)
-        lines.push_back(counted(report.duplicates.count, "duplicate date", "duplicate dates") + ": the later line kept; first " +
-                        isoText(report.duplicates.first));
+        lines.push_back(counted(report.duplicates.count, "duplicate date", "duplicate dates") +
+                        ": the later line kept; first " + isoText(report.duplicates.first));
     if (report.outsideYears.count > 0)
-        lines.push_back("warning: " + counted(report.outsideYears.count, "line", "lines") + " dated outside " + number(FIRST_GRID_YEAR) +
-                        "-" + number(LAST_GRID_YEAR) + ", the years kesp reads, skipped; first " + isoText(report.outsideYears.first));
+        lines.push_back("warning: " + counted(report.outsideYears.count, "line", "lines") + " dated outside " +
+                        number(FIRST_GRID_YEAR) + "-" + number(LAST_GRID_YEAR) +
+                        ", the years kesp reads, skipped; first " + isoText(report.outsideYears.first));
     lines.insert(lines.end(), report.warnings.begin(), report.warnings.end());
     return lines;
 }

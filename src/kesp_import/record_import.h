@@ -20,9 +20,9 @@ inline constexpr std::string_view IMPORT_VERSION = "kesp-import " KESP_VERSION;
 struct ImportSettings {
     std::optional<std::string> dateColumn;  // by name; otherwise found
     std::optional<std::string> flowColumn;
-    std::optional<FlowUnit> unit;           // otherwise from the flow column's name
-    std::optional<std::string> site;        // otherwise the agency file's, or 00000000
-    std::optional<char> delimiter;          // otherwise detected
+    std::optional<FlowUnit> unit;     // otherwise from the flow column's name
+    std::optional<std::string> site;  // otherwise the agency file's, or 00000000
+    std::optional<char> delimiter;    // otherwise detected
     DateOrder dateOrder = DateOrder::Detect;
 };
 

@@ -97,7 +97,8 @@ std::optional<std::string> seasonFinding(const std::vector<double>& k, const std
     double h = 0;
     for (int s = 0; s < 4; ++s)
         if (counts[static_cast<std::size_t>(s)] >= 3)
-            h += rankSum[static_cast<std::size_t>(s)] * rankSum[static_cast<std::size_t>(s)] / counts[static_cast<std::size_t>(s)];
+            h += rankSum[static_cast<std::size_t>(s)] * rankSum[static_cast<std::size_t>(s)] /
+                 counts[static_cast<std::size_t>(s)];
     h = 12.0 / (n * (n + 1.0)) * h - 3.0 * (n + 1.0);
     if (h < CHI_SQUARE_1_PERCENT[groups - 1]) return std::nullopt;
     int low = -1, high = -1;
@@ -113,10 +114,10 @@ std::optional<std::string> seasonFinding(const std::vector<double>& k, const std
     }
     const double lo = medians[static_cast<std::size_t>(low)], hi = medians[static_cast<std::size_t>(high)];
     if (hi < lo * (1.0 + CLEAR_DIFFERENCE)) return std::nullopt;
-    return "K depends on the season: a median of " + fixedText(hi, 1) + " days per log cycle for the segments that begin in " +
-           SEASONS[high].name + " (" + std::to_string(counts[static_cast<std::size_t>(high)]) + "), " + fixedText(lo, 1) +
-           " for those in " + SEASONS[low].name + " (" + std::to_string(counts[static_cast<std::size_t>(low)]) +
-           "); consider --months";
+    return "K depends on the season: a median of " + fixedText(hi, 1) +
+           " days per log cycle for the segments that begin in " + SEASONS[high].name + " (" +
+           std::to_string(counts[static_cast<std::size_t>(high)]) + "), " + fixedText(lo, 1) + " for those in " +
+           SEASONS[low].name + " (" + std::to_string(counts[static_cast<std::size_t>(low)]) + "); consider --months";
 }
 
 }  // namespace

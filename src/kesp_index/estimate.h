@@ -22,7 +22,7 @@ struct IndexEstimate {
     std::int32_t rejected = 0;
     std::int32_t firstYear = 0;  // the years in which the accepted segments begin
     std::int32_t lastYear = 0;
-    double lowFlowK = 0.0;   // the median K of the third of the segments at the lowest flows, and at the highest
+    double lowFlowK = 0.0;  // the median K of the third of the segments at the lowest flows, and at the highest
     double highFlowK = 0.0;
     std::vector<std::string> findings;  // where K clearly depends on flow or season, what it does
 };

@@ -43,7 +43,8 @@ constexpr const char* kVersion = "kesp-index " KESP_VERSION;
 constexpr const char* kUsage =
     "usage: kesp-index FILE [--first YEAR] [--last YEAR] [--months LIST] [--min-days N] [--write-index] [--out DIR]";
 
-const char* const kHelp = R"help(usage: kesp-index FILE [--first YEAR] [--last YEAR] [--months LIST] [--min-days N] [--write-index] [--out DIR]
+const char* const kHelp =
+    R"help(usage: kesp-index FILE [--first YEAR] [--last YEAR] [--months LIST] [--min-days N] [--write-index] [--out DIR]
 
 Estimates the recession index K (days per log cycle: the days the flow takes, in
 recession, to fall by a factor of 10) from the daily-values file FILE, read as
@@ -112,8 +113,8 @@ Options parseArguments(int argc, char** argv) {
             const std::string_view text = value();
             const auto y = wholeNumber(text);
             if (!y || !kesp::hasYearSlot(*y))
-                throw UsageError{std::string(arg) + " takes a year from " + std::to_string(kesp::FIRST_GRID_YEAR) + " to " +
-                                 std::to_string(kesp::LAST_GRID_YEAR) + ", not \"" + std::string(text) + "\""};
+                throw UsageError{std::string(arg) + " takes a year from " + std::to_string(kesp::FIRST_GRID_YEAR) +
+                                 " to " + std::to_string(kesp::LAST_GRID_YEAR) + ", not \"" + std::string(text) + "\""};
             return *y;
         };
         if (arg == "--first") {
@@ -178,10 +179,11 @@ ReadRecord readRecord(const std::string& path) {
                                                   "file are ignored"});
     if (reading.skippedLines > 0)
         std::cerr << kesp::diagnosticLine(
-            kProgram, "warning: " + path + ": " + std::to_string(reading.skippedLines) +
-                          (reading.skippedLines == 1 ? " data line skipped, its date" : " data lines skipped, their dates") +
-                          " invalid or outside " + std::to_string(kesp::FIRST_GRID_YEAR) + "-" +
-                          std::to_string(kesp::LAST_GRID_YEAR));
+            kProgram,
+            "warning: " + path + ": " + std::to_string(reading.skippedLines) +
+                (reading.skippedLines == 1 ? " data line skipped, its date" : " data lines skipped, their dates") +
+                " invalid or outside " + std::to_string(kesp::FIRST_GRID_YEAR) + "-" +
+                std::to_string(kesp::LAST_GRID_YEAR));
     if (reading.end() == kesp::EndReason::NoDailyValues) refuse(path + ": the file holds no daily values");
     read.years = reading.years;
     return read;
@@ -245,7 +247,8 @@ int run(const Options& o) {
     const std::int32_t first = o.first.value_or(read.years.first), last = o.last.value_or(read.years.last);
     if (first > last)
         refuse(o.file + ": the period " + std::to_string(first) + "-" + std::to_string(last) +
-               " is empty (the record holds " + std::to_string(read.years.first) + "-" + std::to_string(read.years.last) + ")");
+               " is empty (the record holds " + std::to_string(read.years.first) + "-" +
+               std::to_string(read.years.last) + ")");
     kesp::FlowRecord record = kesp::flowRecordOfPeriod(*read.grid, first, last);
     if (record.daysWithFlow() == 0)
         refuse(o.file + ": no daily values in " + std::to_string(first) + "-" + std::to_string(last) +
@@ -253,7 +256,8 @@ int run(const Options& o) {
     const Requirement requirement = antecedentRequirement(recordPath);
     kesp::SegmentRules rules = o.rules;
     rules.antecedentDays = requirement.days;
-    const kesp::IndexStudy study = kesp::studyRecord(o.file, std::move(record), rules, requirement.area, requirement.note);
+    const kesp::IndexStudy study =
+        kesp::studyRecord(o.file, std::move(record), rules, requirement.area, requirement.note);
     if (!study.estimate) {
         std::cerr << kesp::diagnosticLine(kProgram, o.file + ": " + kesp::noEstimateMessage(study));
         return 1;
@@ -279,8 +283,8 @@ int run(const Options& o) {
         std::optional<std::string> existing;
         if (fs::exists(kesp::filePath(indexPath), ec)) existing = readWholeFile(indexPath);
         try {
-            files.push_back({kesp::INDEX_FILE_NAME, kesp::withTableEntry(existing, kesp::nameOf(recordPath.filename()), *field,
-                                                                         kesp::INDEX_TABLE_HEADING)});
+            files.push_back({kesp::INDEX_FILE_NAME, kesp::withTableEntry(existing, kesp::nameOf(recordPath.filename()),
+                                                                         *field, kesp::INDEX_TABLE_HEADING)});
         } catch (const kesp::TableEditError& e) {
             refuse(indexPath + ": " + e.message());
         }

@@ -48,8 +48,8 @@ std::string path(const char* cls, const std::string& d, const char* extra = "") 
 std::string point(double x, double y) { return px(x) + " " + px(y); }
 
 std::string verticalTitle(double x, double middle, const std::string& title) {
-    return "<text transform=\"translate(" + px(x) + " " + px(middle) + ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">" +
-           xmlEscaped(title) + "</text>\n";
+    return "<text transform=\"translate(" + px(x) + " " + px(middle) +
+           ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">" + xmlEscaped(title) + "</text>\n";
 }
 
 // The ticks of a logarithmic axis that get a label at least `gap` pixels apart:
@@ -87,7 +87,8 @@ std::string logLabelsBottom(const Axis& x, double bottom) {
 std::string logAxisBottom(const Axis& x, double top, double bottom, const std::string& title) {
     std::string s;
     for (double tick : logTicks(x.low(), x.high())) s += path("grid", "M" + point(x(tick), top) + "V" + px(bottom));
-    return s + logLabelsBottom(x, bottom) + text((kLeft + kRight) / 2, bottom + 32, title, "font-size=\"11\" text-anchor=\"middle\"");
+    return s + logLabelsBottom(x, bottom) +
+           text((kLeft + kRight) / 2, bottom + 32, title, "font-size=\"11\" text-anchor=\"middle\"");
 }
 
 std::string frame(double top, double bottom) {
@@ -95,8 +96,8 @@ std::string frame(double top, double bottom) {
 }
 
 std::string clip(const char* id, double top, double bottom) {
-    return std::string("<defs><clipPath id=\"") + id + "\"><rect x=\"" + px(kLeft) + "\" y=\"" + px(top) + "\" width=\"" +
-           px(kRight - kLeft) + "\" height=\"" + px(bottom - top) + "\"/></clipPath></defs>\n";
+    return std::string("<defs><clipPath id=\"") + id + "\"><rect x=\"" + px(kLeft) + "\" y=\"" + px(top) +
+           "\" width=\"" + px(kRight - kLeft) + "\" height=\"" + px(bottom - top) + "\"/></clipPath></defs>\n";
 }
 
 double flowAt(const FlowRecord& record, std::int32_t position) {
@@ -130,9 +131,7 @@ std::string masterCurve(const IndexStudy& study) {
     // A segment's middle day goes to where the line of K has its mean log flow.
     double highestLog = -INFINITY;
     for (const Segment* s : segments) highestLog = std::max(highestLog, s->meanLog10Flow);
-    auto shiftOf = [&](const Segment* s) {
-        return e.k * (highestLog - s->meanLog10Flow) - (s->start + s->end) / 2.0;
-    };
+    auto shiftOf = [&](const Segment* s) { return e.k * (highestLog - s->meanLog10Flow) - (s->start + s->end) / 2.0; };
     double first = INFINITY, last = -INFINITY;
     for (const Segment* s : segments) {
         first = std::min(first, shiftOf(s) + s->start);
@@ -141,8 +140,8 @@ std::string masterCurve(const IndexStudy& study) {
     const auto [low, high] = flowRange(study, segments);
     const Axis y = Axis::logarithmic(stepBelow(low), stepAbove(high), bottom, top);
     const Axis x = Axis::linear(0, last - first, kLeft, kRight);
-    std::string s = svgOpen(kWidth, height, "Master recession curve: the accepted segments lined up on the recommended K",
-                            "master-curve");
+    std::string s = svgOpen(
+        kWidth, height, "Master recession curve: the accepted segments lined up on the recommended K", "master-curve");
     s += clip("master-clip", top, bottom);
     s += logAxisLeft(y, kLeft, kRight, top, bottom, "Daily mean flow, cfs (log scale)");
     for (double tick : linearTicks(0, last - first, 10)) {
@@ -182,7 +181,8 @@ std::string masterCurve(const IndexStudy& study) {
          path("master", "M" + point(kLeft + 330, height - 12) + "h18") +
          text(kLeft + 354, height - 8, "K = " + fixedText(e.k, 1) + " days per log cycle") +
          path("quartile", "M" + point(kLeft + 580, height - 12) + "h18") +
-         text(kLeft + 604, height - 8, "quartiles, " + fixedText(e.lowerQuartile, 1) + " and " + fixedText(e.upperQuartile, 1)) +
+         text(kLeft + 604, height - 8,
+              "quartiles, " + fixedText(e.lowerQuartile, 1) + " and " + fixedText(e.upperQuartile, 1)) +
          "</g>\n";
     return s + "</svg>\n";
 }
@@ -202,11 +202,12 @@ std::string kAgainstFlow(const IndexStudy& study) {
     }
     const Axis x = Axis::logarithmic(stepBelow(lowQ), stepAbove(highQ), kLeft, kRight);
     const Axis y = Axis::logarithmic(stepBelow(lowK), stepAbove(highK), bottom, top);
-    std::string s = svgOpen(kWidth, height, "Recession index K of each accepted segment against its mean flow", "k-flow");
+    std::string s =
+        svgOpen(kWidth, height, "Recession index K of each accepted segment against its mean flow", "k-flow");
     s += logAxisLeft(y, kLeft, kRight, top, bottom, "K, days per log cycle (log scale)");
     s += logAxisBottom(x, top, bottom, "Mean flow of the segment (mean of log Q), cfs (log scale)");
-    s += "<rect class=\"band\" x=\"" + px(kLeft) + "\" y=\"" + px(y(e.upperQuartile)) + "\" width=\"" + px(kRight - kLeft) +
-         "\" height=\"" + px(y(e.lowerQuartile) - y(e.upperQuartile)) + "\"/>\n";
+    s += "<rect class=\"band\" x=\"" + px(kLeft) + "\" y=\"" + px(y(e.upperQuartile)) + "\" width=\"" +
+         px(kRight - kLeft) + "\" height=\"" + px(y(e.lowerQuartile) - y(e.upperQuartile)) + "\"/>\n";
     s += path("master", "M" + point(kLeft, y(e.k)) + "H" + px(kRight));
     std::string dots;
     for (const Segment* seg : segments)
@@ -216,8 +217,8 @@ std::string kAgainstFlow(const IndexStudy& study) {
     s += "<g class=\"legend\"><circle class=\"point\" cx=\"" + px(kLeft + 16) + "\" cy=\"" + px(height - 12) +
          "\" r=\"3\"/>" + text(kLeft + 26, height - 8, "a segment") +
          path("master", "M" + point(kLeft + 120, height - 12) + "h18") + text(kLeft + 144, height - 8, "median K") +
-         "<rect class=\"band\" x=\"" + px(kLeft + 240) + "\" y=\"" + px(height - 18) + "\" width=\"18\" height=\"12\"/>" +
-         text(kLeft + 264, height - 8, "interquartile range") + "</g>\n";
+         "<rect class=\"band\" x=\"" + px(kLeft + 240) + "\" y=\"" + px(height - 18) +
+         "\" width=\"18\" height=\"12\"/>" + text(kLeft + 264, height - 8, "interquartile range") + "</g>\n";
     return s + "</svg>\n";
 }
 
@@ -232,7 +233,8 @@ std::string wholeRecord(const IndexStudy& study) {
     if (!(high > 0)) low = high = 1;
     const Axis y = Axis::logarithmic(stepBelow(low), stepAbove(high), bottom, top);
     const Axis x = Axis::linear(0, record.days(), kLeft, kRight);
-    std::string s = svgOpen(kWidth, height, "Daily mean flow of the period with the accepted recession segments", "record");
+    std::string s =
+        svgOpen(kWidth, height, "Daily mean flow of the period with the accepted recession segments", "record");
     s += logAxisLeft(y, kLeft, kRight, top, bottom, "Daily mean flow, cfs (log scale)");
     const std::int32_t years = record.lastYear - record.firstYear + 1;
     const std::int32_t every = years <= 12 ? 1 : years <= 30 ? 2 : years <= 60 ? 5 : 10;
@@ -244,7 +246,8 @@ std::string wholeRecord(const IndexStudy& study) {
     }
     s += text((kLeft + kRight) / 2, bottom + 33, "Year (calendar)", "font-size=\"11\" text-anchor=\"middle\"");
     const int columns = static_cast<int>(kRight - kLeft);
-    std::vector<double> lowIn(static_cast<std::size_t>(columns), INFINITY), highIn(static_cast<std::size_t>(columns), 0);
+    std::vector<double> lowIn(static_cast<std::size_t>(columns), INFINITY),
+        highIn(static_cast<std::size_t>(columns), 0);
     for (std::int32_t i = 0; i < record.days(); ++i) {
         const double f = flowAt(record, i);
         if (!(f > 0)) continue;
@@ -288,22 +291,26 @@ std::string kHistogram(const IndexStudy& study) {
     double lowK = INFINITY, highK = 0;
     for (const Segment* seg : segments) lowK = std::min(lowK, seg->fit.k), highK = std::max(highK, seg->fit.k);
     const Axis x = Axis::logarithmic(stepBelow(lowK), stepAbove(highK), kLeft, kRight);
-    const int bins = std::clamp(static_cast<int>(std::ceil(2.0 * std::sqrt(static_cast<double>(segments.size())))), 8, 40);
+    const int bins =
+        std::clamp(static_cast<int>(std::ceil(2.0 * std::sqrt(static_cast<double>(segments.size())))), 8, 40);
     const double from = std::log10(x.low()), width = (std::log10(x.high()) - from) / bins;
     std::vector<int> counts(static_cast<std::size_t>(bins), 0);
     for (const Segment* seg : segments)
-        ++counts[static_cast<std::size_t>(std::clamp(static_cast<int>((std::log10(seg->fit.k) - from) / width), 0, bins - 1))];
+        ++counts[static_cast<std::size_t>(
+            std::clamp(static_cast<int>((std::log10(seg->fit.k) - from) / width), 0, bins - 1))];
     const int most = *std::max_element(counts.begin(), counts.end());
     const std::vector<double> ticks = linearTicks(0, std::max(most, 1), 5);
     const Axis y = Axis::linear(0, std::max<double>(most, ticks.empty() ? 1 : ticks.back()), bottom, top);
-    std::string s = svgOpen(kWidth, height, "Histogram of the recession index K of the accepted segments", "k-histogram");
+    std::string s =
+        svgOpen(kWidth, height, "Histogram of the recession index K of the accepted segments", "k-histogram");
     for (double tick : ticks) {
         s += path("grid", "M" + point(kLeft, y(tick)) + "H" + px(kRight));
         s += text(kLeft - 4, y(tick) + 3.5, tickLabel(tick), "font-size=\"10\" text-anchor=\"end\"");
     }
     s += verticalTitle(14, (top + bottom) / 2, "Segments");
     s += logLabelsBottom(x, bottom);
-    s += text((kLeft + kRight) / 2, bottom + 32, "K, days per log cycle (log scale)", "font-size=\"11\" text-anchor=\"middle\"");
+    s += text((kLeft + kRight) / 2, bottom + 32, "K, days per log cycle (log scale)",
+              "font-size=\"11\" text-anchor=\"middle\"");
     std::string bars;
     for (int b = 0; b < bins; ++b) {
         if (counts[static_cast<std::size_t>(b)] == 0) continue;
@@ -314,8 +321,8 @@ std::string kHistogram(const IndexStudy& study) {
     }
     s += bars + "\n";
     s += path("master", "M" + point(x(e.k), top) + "V" + px(bottom));
-    s += path("quartile", "M" + point(x(e.lowerQuartile), top) + "V" + px(bottom) + "M" + point(x(e.upperQuartile), top) +
-                              "V" + px(bottom));
+    s += path("quartile", "M" + point(x(e.lowerQuartile), top) + "V" + px(bottom) + "M" +
+                              point(x(e.upperQuartile), top) + "V" + px(bottom));
     s += frame(top, bottom);
     s += "<g class=\"legend\"><rect class=\"bar\" x=\"" + px(kLeft + 10) + "\" y=\"" + px(height - 18) +
          "\" width=\"12\" height=\"12\"/>" + text(kLeft + 28, height - 8, "segments in the bin") +
@@ -339,16 +346,17 @@ std::string summary(const IndexStudy& study) {
     s += row("Period", std::to_string(r.firstYear) + " to " + std::to_string(r.lastYear) + ", " +
                            std::to_string(r.daysWithFlow()) + " days with data of " + std::to_string(r.days()));
     s += row("Recession index K", fixedText(e.k, 1) + " days per log cycle, the median of the accepted segments");
-    s += row("Interquartile range", fixedText(e.lowerQuartile, 1) + " to " + fixedText(e.upperQuartile, 1) +
-                                        " days per log cycle");
+    s += row("Interquartile range",
+             fixedText(e.lowerQuartile, 1) + " to " + fixedText(e.upperQuartile, 1) + " days per log cycle");
     s += row("Critical time (0.2144 × K)", fixedText(0.2144 * e.k, 1) + " days");
-    s += row("Segments accepted", std::to_string(e.accepted) + ", beginning in " + std::to_string(e.firstYear) + " to " +
-                                      std::to_string(e.lastYear));
+    s += row("Segments accepted", std::to_string(e.accepted) + ", beginning in " + std::to_string(e.firstYear) +
+                                      " to " + std::to_string(e.lastYear));
     s += row("Segments rejected", std::to_string(e.rejected) + ": " + std::to_string(rejected[1]) + " still easing, " +
                                       std::to_string(rejected[2]) + " without a clear fall, " +
                                       std::to_string(rejected[3]) + " still curving");
-    s += row("K at the lowest and highest flows", fixedText(e.lowFlowK, 1) + " and " + fixedText(e.highFlowK, 1) +
-                                                      " days per log cycle (medians of the thirds of the segments by mean flow)");
+    s += row("K at the lowest and highest flows",
+             fixedText(e.lowFlowK, 1) + " and " + fixedText(e.highFlowK, 1) +
+                 " days per log cycle (medians of the thirds of the segments by mean flow)");
     const std::string area = study.drainageArea ? "the requirement of antecedent recession for " +
                                                       fixedText(*study.drainageArea, 1) + " square miles, station.txt"
                                                 : study.areaNote;
@@ -357,8 +365,9 @@ std::string summary(const IndexStudy& study) {
                                        std::to_string(EASING_WINDOW) + " days fall faster than the rest");
     s += row("Days kept at least", std::to_string(study.rules.minDays));
     s += row("Months in which a segment may begin", monthsText(study.rules));
-    s += row("Rise that ends a segment", "more than " + fixedText(RISE_TOLERANCE * 100.0, 0) +
-                                             " per cent above its lowest flow so far, and more than the rounding of the flows");
+    s += row("Rise that ends a segment",
+             "more than " + fixedText(RISE_TOLERANCE * 100.0, 0) +
+                 " per cent above its lowest flow so far, and more than the rounding of the flows");
     s += "</table>\n<ul>\n";
     for (const std::string& f : e.findings) s += "<li class=\"caution\">" + xmlEscaped(f) + ".</li>\n";
     if (study.drainageArea && (*study.drainageArea < 1.0f || *study.drainageArea > 500.0f))
@@ -377,26 +386,30 @@ std::string indexPage(const IndexStudy& study) {
     const FlowRecord& r = study.record;
     const std::string title = "Recession index K of " + study.fileName + ", " + std::to_string(r.firstYear) + "-" +
                               std::to_string(r.lastYear);
-    std::string page = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
-                       "<meta charset=\"utf-8\"/>\n<title>" +
-                       xmlEscaped(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    std::string page =
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+        "<meta charset=\"utf-8\"/>\n<title>" +
+        xmlEscaped(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
     page += "<h1>" + xmlEscaped(title) + "</h1>\n";
     page += "<p>Made by kesp-index from the daily values of " + xmlEscaped(study.fileName) +
             ": the days after each peak on which the flow falls freely, fitted as straight lines on the log axis. "
             "K is the number of days the flow takes, in recession, to fall by a factor of 10. Flows in cubic feet per "
             "second.</p>\n";
     page += "<h2 id=\"summary\">Summary</h2>\n" + summary(study);
-    page += "<h2 id=\"master\">Master recession curve</h2>\n<p>Each accepted segment (its days kept) shifted in time so "
-            "that its middle lies on the line of the recommended K; the dashed lines have the K of the quartiles. "
-            "Segments that run steeper or flatter than the lines over their whole length have another K.</p>\n" +
-            masterCurve(study);
-    page += "<h2 id=\"k-flow\">K against flow</h2>\n<p>K of each accepted segment against its mean flow. A trend shows "
-            "that the recession index depends on the flow: the K that matters for recharge is the K of the flows "
-            "after the peaks.</p>\n" +
-            kAgainstFlow(study);
-    page += "<h2 id=\"record\">The whole period</h2>\n<p>The daily flow with the accepted segments: green the days "
-            "kept, orange the first days dropped from the peak on.</p>\n" +
-            wholeRecord(study);
+    page +=
+        "<h2 id=\"master\">Master recession curve</h2>\n<p>Each accepted segment (its days kept) shifted in time so "
+        "that its middle lies on the line of the recommended K; the dashed lines have the K of the quartiles. "
+        "Segments that run steeper or flatter than the lines over their whole length have another K.</p>\n" +
+        masterCurve(study);
+    page +=
+        "<h2 id=\"k-flow\">K against flow</h2>\n<p>K of each accepted segment against its mean flow. A trend shows "
+        "that the recession index depends on the flow: the K that matters for recharge is the K of the flows "
+        "after the peaks.</p>\n" +
+        kAgainstFlow(study);
+    page +=
+        "<h2 id=\"record\">The whole period</h2>\n<p>The daily flow with the accepted segments: green the days "
+        "kept, orange the first days dropped from the peak on.</p>\n" +
+        wholeRecord(study);
     page += "<h2 id=\"histogram\">Distribution of K</h2>\n" + kHistogram(study);
     page += "</body>\n</html>\n";
     return page;

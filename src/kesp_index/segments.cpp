@@ -143,7 +143,8 @@ std::string percent(double share) {
 Segment judge(const FlowRecord& record, std::int32_t peak, std::int32_t end, const SegmentRules& rules) {
     std::vector<double> y;
     y.reserve(static_cast<std::size_t>(end - peak + 1));
-    for (std::int32_t i = peak; i <= end; ++i) y.push_back(std::log10(static_cast<double>(record.flow[static_cast<std::size_t>(i)])));
+    for (std::int32_t i = peak; i <= end; ++i)
+        y.push_back(std::log10(static_cast<double>(record.flow[static_cast<std::size_t>(i)])));
     const Sums sums(y);
     const std::size_t last = y.size() - 1;
     const std::size_t minDays = static_cast<std::size_t>(rules.minDays);
@@ -173,13 +174,14 @@ Segment judge(const FlowRecord& record, std::int32_t peak, std::int32_t end, con
         return s;
     };
     if (last + 1 < first + minDays)
-        return reject(Verdict::TooShort, "the fall kept easing: " + std::to_string(s.days()) + " days left after the first " +
-                                             std::to_string(s.dropped()) + ", fewer than " + std::to_string(rules.minDays));
+        return reject(Verdict::TooShort, "the fall kept easing: " + std::to_string(s.days()) +
+                                             " days left after the first " + std::to_string(s.dropped()) +
+                                             ", fewer than " + std::to_string(rules.minDays));
     if (!s.hasK() || !beyondRounding(s.firstFlow, s.lastFlow))
         return reject(Verdict::NoFall, "no clear fall: the flow falls by no more than the rounding of the record");
     if (s.fit.kError > LARGEST_K_ERROR * s.fit.k)
-        return reject(Verdict::NoFall, "no clear fall: the standard error of K is more than " + percent(LARGEST_K_ERROR) +
-                                           " per cent of K");
+        return reject(Verdict::NoFall, "no clear fall: the standard error of K is more than " +
+                                           percent(LARGEST_K_ERROR) + " per cent of K");
     const Bend bend = bendOf(y, first, last);
     if (std::fabs(bend.errors) > CURVING_ERRORS && std::fabs(bend.change) > CURVING_CHANGE)
         return reject(Verdict::Curving, std::string("still curving: the rate of fall ") +

@@ -64,8 +64,8 @@ std::string noEstimateMessage(const IndexStudy& study) {
         text = "too few recession segments for an estimate in " + period + where + ": " + std::to_string(accepted) +
                " accepted of " + std::to_string(study.segments.size()) + " (at least " +
                std::to_string(MIN_SEGMENTS_FOR_ESTIMATE) + " are needed; rejected: " + std::to_string(rejected[1]) +
-               " still easing, " + std::to_string(rejected[2]) + " without a clear fall, " + std::to_string(rejected[3]) +
-               " still curving)";
+               " still easing, " + std::to_string(rejected[2]) + " without a clear fall, " +
+               std::to_string(rejected[3]) + " still curving)";
     }
     std::vector<std::string> tries{"a longer period"};
     if (months != "all") tries.push_back("more months (--months)");

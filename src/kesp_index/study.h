@@ -14,11 +14,11 @@
 namespace kesp {
 
 struct IndexStudy {
-    std::string fileName;                // the daily-values file, as the texts name it
-    FlowRecord record;                   // the period studied
-    SegmentRules rules;                  // as given; antecedentDays from the drainage area where known
-    std::optional<float> drainageArea;   // square miles, from station.txt
-    std::string areaNote;                // without an area: why, for the texts
+    std::string fileName;               // the daily-values file, as the texts name it
+    FlowRecord record;                  // the period studied
+    SegmentRules rules;                 // as given; antecedentDays from the drainage area where known
+    std::optional<float> drainageArea;  // square miles, from station.txt
+    std::string areaNote;               // without an area: why, for the texts
     std::vector<Segment> segments;
     std::optional<IndexEstimate> estimate;
 };

@@ -27,8 +27,18 @@ std::string findingsText(const IndexStudy& study) {
 }  // namespace
 
 std::string segmentsCsv(const IndexStudy& study) {
-    CsvTable table{"peak_date", "start_date", "end_date", "days_kept", "days_dropped", "first_flow_cfs", "last_flow_cfs",
-                   "mean_flow_cfs", "k_days_per_log_cycle", "k_standard_error_days_per_log_cycle", "accepted", "reason"};
+    CsvTable table{"peak_date",
+                   "start_date",
+                   "end_date",
+                   "days_kept",
+                   "days_dropped",
+                   "first_flow_cfs",
+                   "last_flow_cfs",
+                   "mean_flow_cfs",
+                   "k_days_per_log_cycle",
+                   "k_standard_error_days_per_log_cycle",
+                   "accepted",
+                   "reason"};
     for (const Segment& s : study.segments) {
         dateOf(table, study.record, s.peak);
         dateOf(table, study.record, s.start);
@@ -44,22 +54,41 @@ std::string segmentsCsv(const IndexStudy& study) {
 }
 
 std::string summaryCsv(const IndexStudy& study) {
-    CsvTable table{"file", "first_year", "last_year", "days_with_data", "k_days_per_log_cycle",
-                   "k_lower_quartile_days_per_log_cycle", "k_upper_quartile_days_per_log_cycle", "segments_accepted",
-                   "segments_rejected", "segments_still_easing", "segments_without_clear_fall", "segments_still_curving",
-                   "segments_first_year", "segments_last_year", "min_days", "months", "antecedent_requirement_days",
-                   "drainage_area_sq_mi", "rise_tolerance_percent", "easing_window_days", "findings"};
+    CsvTable table{"file",
+                   "first_year",
+                   "last_year",
+                   "days_with_data",
+                   "k_days_per_log_cycle",
+                   "k_lower_quartile_days_per_log_cycle",
+                   "k_upper_quartile_days_per_log_cycle",
+                   "segments_accepted",
+                   "segments_rejected",
+                   "segments_still_easing",
+                   "segments_without_clear_fall",
+                   "segments_still_curving",
+                   "segments_first_year",
+                   "segments_last_year",
+                   "min_days",
+                   "months",
+                   "antecedent_requirement_days",
+                   "drainage_area_sq_mi",
+                   "rise_tolerance_percent",
+                   "easing_window_days",
+                   "findings"};
     const std::vector<std::int32_t> rejected = rejectedByVerdict(study);
     table.text(study.fileName).integer(study.record.firstYear).integer(study.record.lastYear);
     table.integer(study.record.daysWithFlow());
     if (study.estimate) {
         const IndexEstimate& e = *study.estimate;
-        table.real(static_cast<float>(e.k)).real(static_cast<float>(e.lowerQuartile)).real(static_cast<float>(e.upperQuartile));
+        table.real(static_cast<float>(e.k))
+            .real(static_cast<float>(e.lowerQuartile))
+            .real(static_cast<float>(e.upperQuartile));
         table.integer(e.accepted).integer(e.rejected);
     } else {
         std::int32_t accepted = 0;
         for (const Segment& s : study.segments) accepted += s.accepted() ? 1 : 0;
-        table.empty().empty().empty().integer(accepted).integer(static_cast<std::int64_t>(study.segments.size()) - accepted);
+        table.empty().empty().empty().integer(accepted).integer(static_cast<std::int64_t>(study.segments.size()) -
+                                                                accepted);
     }
     table.integer(rejected[1]).integer(rejected[2]).integer(rejected[3]);
     if (study.estimate) {

@@ -20,7 +20,7 @@ namespace kesp {
 inline constexpr double DEFAULT_BFI_MAX = 0.80;
 
 struct BaseflowFilter {
-    double a = 0.0;       // recession constant of a day, 0 < a < 1
+    double a = 0.0;                   // recession constant of a day, 0 < a < 1
     double bfiMax = DEFAULT_BFI_MAX;  // 0 < BFImax < 1
 };
 

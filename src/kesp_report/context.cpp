@@ -100,7 +100,8 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         RunContext::Year y;
         for (int q = 0; q < 4; ++q)
-            y.quarters[q] = depthsOf(series, c.baseflow, toInches, dayNumber(year, 3 * q + 1, 1), lastDayOf(year, 3 * q + 3));
+            y.quarters[q] =
+                depthsOf(series, c.baseflow, toInches, dayNumber(year, 3 * q + 1, 1), lastDayOf(year, 3 * q + 3));
         y.total = sum({&y.quarters[0], &y.quarters[1], &y.quarters[2], &y.quarters[3]});
         if (waterYears.holds(year)) {
             // October to December of the year before (none before the period), then January to September.
@@ -140,8 +141,8 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
     }
 
     // Runs of identical flow; a dry channel stays at zero, so days of zero flow are left out.
-    c.sameFlowRuns = sameFlowRuns(flows, SAME_FLOW_RUN_DAYS,
-                                  run.zeroFlows ? run.zeroFlow : std::numeric_limits<float>::quiet_NaN());
+    c.sameFlowRuns =
+        sameFlowRuns(flows, SAME_FLOW_RUN_DAYS, run.zeroFlows ? run.zeroFlow : std::numeric_limits<float>::quiet_NaN());
 
     // The record's qualifiers of the days of the series.
     c.qualifier = std::move(notes.qualifiers);

@@ -63,10 +63,10 @@ struct RunContext {
     };
     std::vector<Year> years;  // calendar years startYear to endYear
 
-    double baseflowIndex = 0.0;       // base flow over streamflow, all days with data
-    bool meansGiven = false;          // the record of the period is complete
-    double meanRunoffIn = 0.0;        // per year
-    double meanBaseflowIn = 0.0;      // per year
+    double baseflowIndex = 0.0;   // base flow over streamflow, all days with data
+    bool meansGiven = false;      // the record of the period is complete
+    double meanRunoffIn = 0.0;    // per year
+    double meanBaseflowIn = 0.0;  // per year
 
     std::vector<RechargeOverRunoff> rechargeOverRunoff;
     std::int32_t negativePeaks = 0;
@@ -88,7 +88,8 @@ struct RunContext {
 // The context of a run; `notes` are those of the days of its day series.
 RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiMax = DEFAULT_BFI_MAX);
 // The same with the notes read from the run's daily-values file in `directory`.
-RunContext readContext(const ReproducedRun& run, const std::filesystem::path& directory, double bfiMax = DEFAULT_BFI_MAX);
+RunContext readContext(const ReproducedRun& run, const std::filesystem::path& directory,
+                       double bfiMax = DEFAULT_BFI_MAX);
 
 // The water year (October to September, named by the year it ends in) of a date.
 inline std::int32_t waterYearOf(std::int32_t year, int month) { return month >= 10 ? year + 1 : year; }

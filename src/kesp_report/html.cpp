@@ -106,8 +106,9 @@ void overview(std::string& s, const ReproducedRun& run, const RunContext& contex
     s += logGrid(y, left, right, 10);
     {
         Appender out(s);
-        out("<text transform=\"translate(16 ").px((top + bottom) / 2)(
-            ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Daily mean flow, cfs (log scale)</text>\n");
+        out("<text transform=\"translate(16 ")
+            .px((top + bottom) /
+                2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Daily mean flow, cfs (log scale)</text>\n");
         const std::int32_t every = yearLabelStep(settings.endYear - settings.startYear + 1);
         for (std::int32_t year = settings.startYear; year <= settings.endYear + 1; ++year) {
             const double at = x(dayNumber(year, 1, 1));
@@ -231,15 +232,17 @@ std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKin
     {
         Appender out(s), label(labels);
         out.text(left, 16, title, "font-size=\"13\" font-weight=\"bold\"");
-        out("<defs><pattern id=\"")(hatch)("\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" "
+        out("<defs><pattern id=\"")(hatch)(
+            "\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" "
             "patternTransform=\"rotate(45)\"><rect width=\"5\" height=\"5\" fill=\"#f1f1f1\"/><path d=\"M0 0V5\" "
             "stroke=\"#b0b0b0\" stroke-width=\"1.6\"/></pattern></defs>\n");
         for (double tick : ticks) {
             out("<path class=\"grid\" d=\"M").px(left)(" ").px(y(tick))("H").px(right)("\"/>");
             out.text(left - 5, y(tick) + 3.5, tickLabel(tick), "font-size=\"10\" text-anchor=\"end\"");
         }
-        out("<text transform=\"translate(18 ").px((top + bottom) / 2)(
-            ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Inches over the drainage area</text>\n");
+        out("<text transform=\"translate(18 ")
+            .px((top + bottom) /
+                2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Inches over the drainage area</text>\n");
         for (std::size_t i = 0; i < groups.size(); ++i) {
             const BarGroup& g = groups[i];
             const double x0 = left + slot * static_cast<double>(i) + slot * 0.1;
@@ -253,7 +256,9 @@ std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKin
                 }
                 const double v = *g.values[k], y0 = y(0), y1 = y(v);
                 out("<rect class=\"bar ")(kinds[k].cssClass)(v < 0 ? " negative" : "")("\" x=\"").px(x)("\" y=\"");
-                out.px(std::min(y0, y1))("\" width=\"").px(barWidth)("\" height=\"").px(std::max(std::fabs(y1 - y0), 0.5));
+                out.px(std::min(y0, y1))("\" width=\"")
+                    .px(barWidth)("\" height=\"")
+                    .px(std::max(std::fabs(y1 - y0), 0.5));
                 out("\"/>");
             }
             out("</g>");
@@ -268,10 +273,11 @@ std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKin
         out.px(bottom)("\"/>\n</svg>\n<ul class=\"legend\">\n");
     }
     for (const BarKind& k : kinds)
-        s += legendItem(std::string("<rect class=\"bar ") + k.cssClass + "\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>",
-                        k.name);
-    s += legendItem("<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>",
-                    "incomplete: not every day has a flow, no total");
+        s += legendItem(
+            std::string("<rect class=\"bar ") + k.cssClass + "\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>", k.name);
+    s += legendItem(
+        "<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>",
+        "incomplete: not every day has a flow, no total");
     return s + "</ul>\n";
 }
 
@@ -290,19 +296,23 @@ std::string waterYearBars(const ReproducedRun& run, const RunContext& context) {
         BarGroup g{std::to_string(year), "Water year " + std::to_string(year) + ":", {}};
         if (flows.complete) {
             g.values = {flows.runoffIn, flows.baseflowIn};
-            g.tooltip += " runoff " + shownInches(flows.runoffIn) + " in, base flow " + shownInches(flows.baseflowIn) + " in,";
+            g.tooltip +=
+                " runoff " + shownInches(flows.runoffIn) + " in, base flow " + shownInches(flows.baseflowIn) + " in,";
         } else {
             g.values = {std::nullopt, std::nullopt};
             g.tooltip += " runoff incomplete,";
         }
         g.values.push_back(given(recharge));
-        g.tooltip += recharge == INCOMPLETE_MONTH_VALUE ? " recharge incomplete" : " recharge " + shownInches(recharge) + " in";
+        g.tooltip +=
+            recharge == INCOMPLETE_MONTH_VALUE ? " recharge incomplete" : " recharge " + shownInches(recharge) + " in";
         double ratio = 0;
         if (rechargeToRunoff(recharge, flows, ratio)) g.tooltip += " (" + shownRatio(ratio) + " of the runoff)";
         groups.push_back(std::move(g));
     }
-    static const BarKind kinds[] = {{"streamflow as runoff", "runoff"}, {"base flow", "baseflow"}, {"recharge", "recharge"}};
-    return barChart(groups, kinds, "Streamflow, base flow and recharge by water year (October to September, named by its end)",
+    static const BarKind kinds[] = {
+        {"streamflow as runoff", "runoff"}, {"base flow", "baseflow"}, {"recharge", "recharge"}};
+    return barChart(groups, kinds,
+                    "Streamflow, base flow and recharge by water year (October to September, named by its end)",
                     "water-year-bars", yearLabelStep(settings.endYear - settings.startYear + 1));
 }
 
@@ -315,8 +325,9 @@ std::string quarterBars(const ReproducedRun& run, const RunContext& context) {
             const FlowDepths& flows = context.year(settings.startYear, year).quarters[q];
             const std::string name = std::to_string(year) + " Q" + std::to_string(q + 1);
             BarGroup g{name, name + ": ", {given(totals.quarters[q])}};
-            g.tooltip += totals.quarters[q] == INCOMPLETE_MONTH_VALUE ? "recharge incomplete"
-                                                                      : "recharge " + shownInches(totals.quarters[q]) + " in";
+            g.tooltip += totals.quarters[q] == INCOMPLETE_MONTH_VALUE
+                             ? "recharge incomplete"
+                             : "recharge " + shownInches(totals.quarters[q]) + " in";
             if (flows.complete) g.tooltip += ", runoff " + shownInches(flows.runoffIn) + " in";
             groups.push_back(std::move(g));
         }
@@ -348,8 +359,8 @@ std::string summary(const ReproducedRun& run, const RunContext& context) {
     s += row("Daily-values file", std::string(trimmedBlanks(settings.streamflowFileName)));
     s += row("Drainage area", shortestText(settings.drainageArea) + " square miles");
     s += row("Period", std::to_string(settings.startYear) + " to " + std::to_string(settings.endYear));
-    s += row("Days with data", std::to_string(run.state->series.count) + " of " +
-                                   std::to_string(run.state->series.expectedCount));
+    s += row("Days with data",
+             std::to_string(run.state->series.count) + " of " + std::to_string(run.state->series.expectedCount));
     s += row("Recession index K", shownDays(settings.recessionIndex) + " days per log cycle");
     static_assert(CRITICAL_TIME_FACTOR == 0.2144f, "the factor named below");
     s += row("Critical time (0.2144 × K)", shownDays(criticalTime(settings.recessionIndex)) + " days");
@@ -358,14 +369,15 @@ std::string summary(const ReproducedRun& run, const RunContext& context) {
     if (run.zeroFlows) s += row("Days of zero flow set to", shortestText(run.zeroFlow) + " cfs");
     s += row("Peaks", std::to_string(peaks.peakCount));
     s += row("Mean recharge per year", run.complete() ? shownInches(meanRecharge) + " inches" : notComplete);
-    s += row("Mean streamflow per year, as runoff", run.complete() ? shownInches(context.meanRunoffIn) + " inches" : notComplete);
+    s += row("Mean streamflow per year, as runoff",
+             run.complete() ? shownInches(context.meanRunoffIn) + " inches" : notComplete);
     if (run.complete() && context.meanRunoffIn > 0)
         s += row("Recharge over runoff", shownRatio(meanRecharge / context.meanRunoffIn));
     s += row("Mean base flow per year", run.complete() ? shownInches(context.meanBaseflowIn) + " inches" : notComplete);
     s += row("Baseflow index (base flow over streamflow)", shownRatio(context.baseflowIndex));
     s += row("Base-flow filter", "two-parameter recursive digital filter (Eckhardt 2005), BFImax " +
-                                     roundedText(context.filter.bfiMax, 2) + ", a = 10^(−1/K) = " +
-                                     roundedText(context.filter.a, 4) + " a day");
+                                     roundedText(context.filter.bfiMax, 2) +
+                                     ", a = 10^(−1/K) = " + roundedText(context.filter.a, 4) + " a day");
     return s + "</table>\n";
 }
 
@@ -375,23 +387,28 @@ std::string cautions(const ReproducedRun& run, const RunContext& context) {
     const DaySeries& series = run.state->series;
     std::string s = "<ul>\n";
     auto item = [&](const std::string& html) { s += "<li class=\"caution\">" + html + "</li>\n"; };
-    item("Results peak by peak and month by month are for screening only: they should not be reported or used "
-         "quantitatively. Use the quarter-year, yearly and summary results instead.");
+    item(
+        "Results peak by peak and month by month are for screening only: they should not be reported or used "
+        "quantitatively. Use the quarter-year, yearly and summary results instead.");
     static_assert(SMALLEST_RECOMMENDED_AREA == 1.0f && LARGEST_RECOMMENDED_AREA == 500.0f, "the range named below");
     if (drainageAreaRange(settings.drainageArea) != AreaRange::Recommended)
-        item("The drainage area lies outside 1 to 500 square miles, the range for which the method is recommended: use "
-             "the results with caution.");
+        item(
+            "The drainage area lies outside 1 to 500 square miles, the range for which the method is recommended: use "
+            "the results with caution.");
     if (settings.timeLimitRaised)
-        item("The requirement of antecedent recession exceeds the time limit for the end of recession: the limit was "
-             "raised to the requirement, and results may be questionable.");
+        item(
+            "The requirement of antecedent recession exceeds the time limit for the end of recession: the limit was "
+            "raised to the requirement, and results may be questionable.");
     if (!run.complete())
-        item("The record of the period is not complete: the summary file holds no results for it, and months without a "
-             "flow for each of their days are incomplete.");
+        item(
+            "The record of the period is not complete: the summary file holds no results for it, and months without a "
+            "flow for each of their days are incomplete.");
     if (!context.rechargeOverRunoff.empty()) {
         std::string list;
         for (const RechargeOverRunoff& r : context.rechargeOverRunoff) {
             if (!list.empty()) list += "; ";
-            const std::string what = r.waterYear ? "water year " + std::to_string(r.year) : "calendar year " + std::to_string(r.year);
+            const std::string what =
+                r.waterYear ? "water year " + std::to_string(r.year) : "calendar year " + std::to_string(r.year);
             list += waterYearLink(r.year, what) + " (" + shownInches(r.rechargeIn) + " in against " +
                     shownInches(r.runoffIn) + " in)";
         }
@@ -407,24 +424,28 @@ std::string cautions(const ReproducedRun& run, const RunContext& context) {
         std::int64_t days = 0;
         for (const SameFlowRun& r : context.sameFlowRuns) days += r.days();
         std::vector<SameFlowRun> longest = context.sameFlowRuns;
-        std::stable_sort(longest.begin(), longest.end(), [](const SameFlowRun& a, const SameFlowRun& b) { return a.days() > b.days(); });
+        std::stable_sort(longest.begin(), longest.end(),
+                         [](const SameFlowRun& a, const SameFlowRun& b) { return a.days() > b.days(); });
         longest.resize(std::min<std::size_t>(longest.size(), 10));
         std::string list;
         for (const SameFlowRun& r : longest) {
             const DayDate d = series.date(r.first);
             if (!list.empty()) list += "; ";
-            list += waterYearLink(waterYearOf(d.yearSlot + YEAR_SLOT_OFFSET, d.month),
-                                  dateText(series.firstDay + r.first - 1) + " to " + dateText(series.firstDay + r.last - 1)) +
+            list += waterYearLink(
+                        waterYearOf(d.yearSlot + YEAR_SLOT_OFFSET, d.month),
+                        dateText(series.firstDay + r.first - 1) + " to " + dateText(series.firstDay + r.last - 1)) +
                     " (" + std::to_string(r.days()) + " days at " + shownFlow(r.flow) + " cfs)";
         }
         item(std::to_string(context.sameFlowRuns.size()) + " runs of " + std::to_string(SAME_FLOW_RUN_DAYS) +
              " days or more of identical flow, " + std::to_string(days) +
              " days in all: often estimated or filled values (a month's mean repeated day by day), on which recessions "
-             "and peaks mean little. The longest: " + list + ". Every run is in kesp-cautions.csv.");
+             "and peaks mean little. The longest: " +
+             list + ". Every run is in kesp-cautions.csv.");
     }
     if (context.provisionalDays + context.estimatedDays > 0) {
         std::string years;
-        for (std::int32_t wy : context.qualifiedWaterYears) (years += years.empty() ? "" : ", ") += waterYearLink(wy, std::to_string(wy));
+        for (std::int32_t wy : context.qualifiedWaterYears)
+            (years += years.empty() ? "" : ", ") += waterYearLink(wy, std::to_string(wy));
         item(std::to_string(context.provisionalDays) + " days of the period are marked provisional (P) and " +
              std::to_string(context.estimatedDays) + " estimated (e) in the record, in water years " + years +
              ": their flows may be revised, or were not measured.");
@@ -442,29 +463,32 @@ void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFi
     files.open(KESP_REPORT_PAGE_NAME);
     std::string page;
     page.reserve(2 * TEXT_PART);
-    page += "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
-                       "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n<title>" +
-                       xmlEscaped("Ground-water recharge, " + station + ", " + period) + "</title>\n<style>" + kStyle +
-                       "</style>\n</head>\n<body>\n";
+    page +=
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+        "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n<title>" +
+        xmlEscaped("Ground-water recharge, " + station + ", " + period) + "</title>\n<style>" + kStyle +
+        "</style>\n</head>\n<body>\n";
     page += "<h1>" + xmlEscaped("Ground-water recharge by recession-curve displacement: " + station + ", " + period) +
             "</h1>\n";
     page += "<p>Made by kesp-report from the run's own files: kesppek.txt, station.txt and " +
             xmlEscaped(std::string(trimmedBlanks(settings.streamflowFileName))) +
             ". Flows in cubic feet per second (cfs), recharge, runoff and base flow in inches over the drainage area. "
             "The tables (kesp-*.csv) keep every digit; the page rounds.</p>\n";
-    page += "<nav class=\"contents\"><a href=\"#summary\">Summary</a><a href=\"#cautions\">Cautions</a>"
-            "<a href=\"#whole-period\">The whole period</a><a href=\"#water-years\">Water year by water year</a>"
-            "<a href=\"#recharge\">By water year and quarter</a></nav>\n";
+    page +=
+        "<nav class=\"contents\"><a href=\"#summary\">Summary</a><a href=\"#cautions\">Cautions</a>"
+        "<a href=\"#whole-period\">The whole period</a><a href=\"#water-years\">Water year by water year</a>"
+        "<a href=\"#recharge\">By water year and quarter</a></nav>\n";
     (page += "<h2 id=\"summary\">Summary</h2>\n") += summary(run, context);
     (page += "<h2 id=\"cautions\">Cautions</h2>\n") += cautions(run, context);
     page += "<h2 id=\"whole-period\">The whole period</h2>\n";
     overview(page, run, context);
-    page += "<h2 id=\"water-years\">Water year by water year</h2>\n<p>Each peak (red) with the recession before it "
-            "carried on to the critical time (dashed orange, from TA, QA to TBC, QB), the rise of the recession curve "
-            "there (purple, to QC) and the recharge of the peak in inches where there is room for it; a pointer on a "
-            "peak shows its date and values. The vertical axis of each panel holds the year's flows and the values of "
-            "the method; a value more than a decade below the year's lowest flow is drawn at the floor and marked.</p>\n" +
-            panelLegend();
+    page +=
+        "<h2 id=\"water-years\">Water year by water year</h2>\n<p>Each peak (red) with the recession before it "
+        "carried on to the critical time (dashed orange, from TA, QA to TBC, QB), the rise of the recession curve "
+        "there (purple, to QC) and the recharge of the peak in inches where there is room for it; a pointer on a "
+        "peak shows its date and values. The vertical axis of each panel holds the year's flows and the values of "
+        "the method; a value more than a decade below the year's lowest flow is drawn at the floor and marked.</p>\n" +
+        panelLegend();
     const std::vector<PanelSpan> spans = panelSpans(run);
     page += "<nav class=\"years\" aria-label=\"Water years\">";
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";

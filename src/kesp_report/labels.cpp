@@ -27,7 +27,8 @@ double textWidth(std::string_view text, double fontSize) {
 }
 
 LabelPlacer::LabelPlacer(Box area)
-    : area_(area), columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1) {}
+    : area_(area),
+      columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1) {}
 
 std::size_t LabelPlacer::columnOf(double x) const {
     const double at = std::clamp((x - area_.left) / kColumn, 0.0, static_cast<double>(columns_.size() - 1));
@@ -49,11 +50,16 @@ std::optional<Box> LabelPlacer::place(double x, double y, double width, double h
     // Above right, above left, below right, below left, then higher and lower.
     constexpr double kGap = 2.5;
     const double spots[][2] = {
-        {x + kGap, y - kGap - height},      {x - kGap - width, y - kGap - height},
-        {x + kGap, y + kGap},               {x - kGap - width, y + kGap},
-        {x - width / 2, y - 2 * kGap - 2 * height}, {x - width / 2, y + 2 * kGap + height},
-        {x + kGap, y - 2 * kGap - 2 * height},  {x - kGap - width, y - 2 * kGap - 2 * height},
-        {x - width / 2, y - 3 * kGap - 3 * height}, {x - width / 2, y + 3 * kGap + 2 * height},
+        {x + kGap, y - kGap - height},
+        {x - kGap - width, y - kGap - height},
+        {x + kGap, y + kGap},
+        {x - kGap - width, y + kGap},
+        {x - width / 2, y - 2 * kGap - 2 * height},
+        {x - width / 2, y + 2 * kGap + height},
+        {x + kGap, y - 2 * kGap - 2 * height},
+        {x - kGap - width, y - 2 * kGap - 2 * height},
+        {x - width / 2, y - 3 * kGap - 3 * height},
+        {x - width / 2, y + 3 * kGap + 2 * height},
     };
     for (const auto& [left, top] : spots) {
         const Box box{left, top, left + width, top + height};

@@ -11,10 +11,9 @@
 namespace kesp {
 
 // The files kesp-report writes, in the order it writes them: the tables, then the page.
-inline constexpr const char* KESP_REPORT_FILE_NAMES[] = {"kesp-peaks.csv",       "kesp-days.csv",
-                                                         "kesp-months.csv",      "kesp-quarters.csv",
-                                                         "kesp-water-years.csv", "kesp-summary.csv",
-                                                         "kesp-cautions.csv",    "kesp-report.html"};
+inline constexpr const char* KESP_REPORT_FILE_NAMES[] = {
+    "kesp-peaks.csv",       "kesp-days.csv",    "kesp-months.csv",   "kesp-quarters.csv",
+    "kesp-water-years.csv", "kesp-summary.csv", "kesp-cautions.csv", "kesp-report.html"};
 inline constexpr std::size_t KESP_REPORT_TABLES = 7;  // the tables among them
 inline constexpr const char* KESP_REPORT_PAGE_NAME = KESP_REPORT_FILE_NAMES[KESP_REPORT_TABLES];
 

@@ -82,7 +82,11 @@ struct Level {
 class Panel {
 public:
     Panel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span)
-        : s_(page), run_(run), context_(context), span_(span), series_(run.state->series),
+        : s_(page),
+          run_(run),
+          context_(context),
+          span_(span),
+          series_(run.state->series),
           x_(Axis::linear(span.firstDay, span.lastDay + 1, kLeft, kRight)) {}
 
     void draw();
@@ -114,8 +118,7 @@ private:
 void Panel::range() {
     FlowRange range;
     for (std::int32_t p = span_.firstPosition; p <= span_.lastPosition; ++p) range.flow(series_.flow[p]);
-    for (std::int32_t p = span_.firstPosition; p <= span_.lastPosition; ++p)
-        range.geometry(context_.baseflowAt(p));
+    for (std::int32_t p = span_.firstPosition; p <= span_.lastPosition; ++p) range.geometry(context_.baseflowAt(p));
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
         const PeakRow& r = run_.state->peaks.rows[k];
         for (float v : {r.QA, r.QB, r.QC}) range.geometry(v);
@@ -136,8 +139,8 @@ void Panel::axes(const std::string& title) {
         out(svgText((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\""));
     }
     out("<path class=\"axis\" d=\"M").px(kRight)(" ").px(kBottom)("v4\"/>\n");
-    out("<text transform=\"translate(16 ").px((kTop + kBottom) / 2)(
-        ")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
+    out("<text transform=\"translate(16 ")
+        .px((kTop + kBottom) / 2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
     out(svgText((kLeft + kRight) / 2, kBottom + 32, "Month of water year " + std::to_string(span_.waterYear),
                 "font-size=\"11\" text-anchor=\"middle\""));
 }
@@ -217,7 +220,8 @@ void Panel::days() {
 void Panel::title(Appender& out, std::int32_t peak) const {
     const PeakRow& r = run_.state->peaks.rows[peak];
     const DayDate d = series_.date(static_cast<std::int32_t>(r.TP));
-    out("Peak ").integer(peak)(", ")(isoDate(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day))(": QP ").flow(r.QP)(", QA ");
+    out("Peak ").integer(peak)(", ")(isoDate(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day))(": QP ").flow(r.QP)(
+        ", QA ");
     out.flow(r.QA)(", QB ").flow(r.QB)(", QC ").flow(r.QC)(", DELQ ").flow(r.DELQ)(" cfs; RECH ").inches(r.RECH)(" in");
 }
 
@@ -281,8 +285,10 @@ void Panel::labels() {
         const std::optional<Box> box =
             placer.place(xOf(r.TBC), level(r.QC).y, textWidth(text, kLabelFont), kLineHeight * kLabelFont);
         if (!box) continue;
-        out("<text x=\"").px(box->left)("\" y=\"").px(box->top + kAscent * kLabelFont)("\" class=\"rech")(
-            r.RECH < 0.0f ? " negative" : "")("\" font-size=\"11\">")(text)("</text>");
+        out("<text x=\"")
+            .px(box->left)("\" y=\"")
+            .px(box->top + kAscent * kLabelFont)("\" class=\"rech")(r.RECH < 0.0f ? " negative" : "")(
+                "\" font-size=\"11\">")(text)("</text>");
     }
 }
 
@@ -311,8 +317,8 @@ void Panel::draw() {
         const float recharge = waterYearTotal(run_.state->monthly, wy);
         if (recharge != INCOMPLETE_MONTH_VALUE) totals += "recharge " + shownInches(recharge) + " in";
         if (flows.complete)
-            totals += std::string(totals.empty() ? "" : ", ") + "runoff " + shownInches(flows.runoffIn) + " in, base flow " +
-                      shownInches(flows.baseflowIn) + " in";
+            totals += std::string(totals.empty() ? "" : ", ") + "runoff " + shownInches(flows.runoffIn) +
+                      " in, base flow " + shownInches(flows.baseflowIn) + " in";
     }
     axes(title);
     if (!totals.empty()) s_ += svgText(8, 30, totals, "font-size=\"11\" class=\"totals\"");
@@ -320,17 +326,22 @@ void Panel::draw() {
     // The plot's clip reaches into the right margin for the critical times after late peaks.
     {
         Appender out(s_);
-        out("<defs><clipPath id=\"")(clip)("\"><rect x=\"").px(kLeft)("\" y=\"").px(kTop - 3)("\" width=\"").px(
-        kWidth - 2 - kLeft)("\" height=\"").px(kBottom - kTop + 6)("\"/></clipPath></defs>\n<g clip-path=\"url(#")(clip)(
-        ")\">\n");
+        out("<defs><clipPath id=\"")(clip)("\"><rect x=\"")
+            .px(kLeft)("\" y=\"")
+            .px(kTop - 3)("\" width=\"")
+            .px(kWidth - 2 - kLeft)("\" height=\"")
+            .px(kBottom - kTop + 6)("\"/></clipPath></defs>\n<g clip-path=\"url(#")(clip)(")\">\n");
     }
     notes();
     days();
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) event(k);
     labels();
     Appender out(s_);
-    out("</g>\n<path class=\"axis\" d=\"M").px(kLeft)(" ").px(kTop)("V").px(kBottom)("H").px(kRight)(
-        "\"/>\n</svg></div>\n");
+    out("</g>\n<path class=\"axis\" d=\"M")
+        .px(kLeft)(" ")
+        .px(kTop)("V")
+        .px(kBottom)("H")
+        .px(kRight)("\"/>\n</svg></div>\n");
 }
 
 }  // namespace
@@ -341,7 +352,8 @@ void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContex
 
 std::string legendItem(const std::string& mark, const std::string& what) {
     return "<li><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"28\" height=\"16\" viewBox=\"0 0 28 16\" "
-           "aria-hidden=\"true\">" + mark + "</svg>" + xmlEscaped(what) + "</li>\n";
+           "aria-hidden=\"true\">" +
+           mark + "</svg>" + xmlEscaped(what) + "</li>\n";
 }
 
 std::string panelLegend() {
@@ -358,8 +370,9 @@ std::string panelLegend() {
     s += "<li><span class=\"rech negative\">\u22120.03</span> negative recharge: the recession after the peak lies "
          "below the one before it, a sign that the requirement of antecedent recession or K does not suit the "
          "event</li>\n";
-    s += legendItem("<path class=\"clipped\" d=\"M10.5 5h7l-3.5 6z\"/>",
-                    "a value more than a decade below the year's lowest flow, drawn at the floor (its value in the tooltip)");
+    s += legendItem(
+        "<path class=\"clipped\" d=\"M10.5 5h7l-3.5 6z\"/>",
+        "a value more than a decade below the year's lowest flow, drawn at the floor (its value in the tooltip)");
     s += legendItem("<path class=\"same\" d=\"M2 8h24\"/>", "five days or more of identical flow");
     s += legendItem("<g class=\"provisional\"><rect x=\"2\" y=\"3\" width=\"24\" height=\"3.5\"/></g>",
                     "days the record marks provisional (P)");

@@ -23,7 +23,7 @@ public:
     double high() const;  // its top
 
 private:
-    double lowestFlow_ = 0.0;  // the lowest positive flow
+    double lowestFlow_ = 0.0;              // the lowest positive flow
     double lowest_ = 0.0, highest_ = 0.0;  // of all that the range holds
 };
 

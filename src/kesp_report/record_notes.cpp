@@ -30,7 +30,8 @@ int digits(std::string_view text) {
 // YYYY-MM-DD as a calendar day number, or false.
 bool dayOf(std::string_view date, std::int32_t& day) {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
-    const int year = digits(date.substr(0, 4)), month = digits(date.substr(5, 2)), dayOfMonth = digits(date.substr(8, 2));
+    const int year = digits(date.substr(0, 4)), month = digits(date.substr(5, 2)),
+              dayOfMonth = digits(date.substr(8, 2));
     if (year < 0 || month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > daysInMonth(year, month)) return false;
     day = dayNumber(year, month, dayOfMonth);
     return true;
@@ -58,7 +59,8 @@ unsigned char qualifierFlags(std::string_view codes) {
 bool stationComment(std::string_view line, StationIdentity& station) {
     std::string_view rest = trimmed(line.substr(1));
     for (std::string_view word : {"station", "STATION", "Station"}) {
-        if (rest.size() <= word.size() || !rest.starts_with(word) || (rest[word.size()] != ' ' && rest[word.size()] != '\t'))
+        if (rest.size() <= word.size() || !rest.starts_with(word) ||
+            (rest[word.size()] != ' ' && rest[word.size()] != '\t'))
             continue;
         rest = trimmed(rest.substr(word.size()));
         const std::size_t end = rest.find_first_of(" \t");
@@ -111,9 +113,7 @@ void RecordScanner::line(std::string_view line) {
             if (line.starts_with("#") && commented_.number.empty()) stationComment(line, commented_);
             if (line.starts_with("agency")) part_ = Part::FormatLine;
             return;
-        case Part::FormatLine:
-            part_ = Part::Data;
-            return;
+        case Part::FormatLine: part_ = Part::Data; return;
         case Part::Data:
             // The record ends at a blank line, as kesp reads it.
             if (line.empty() || ((line[0] == ' ' || line[0] == '\t') && trimmed(line).empty())) {
@@ -122,8 +122,7 @@ void RecordScanner::line(std::string_view line) {
             }
             dataLine(line);
             return;
-        case Part::Ended:
-            return;
+        case Part::Ended: return;
     }
 }
 
@@ -162,7 +161,8 @@ void RecordScanner::dataLine(std::string_view line) {
         keptLength_ = length;
     }
     if (!siteSeen_) {  // the first data line's
-        const std::string_view site = trimmed(std::string_view(siteEnd + 1, static_cast<std::size_t>(date - 1 - siteEnd - 1)));
+        const std::string_view site =
+            trimmed(std::string_view(siteEnd + 1, static_cast<std::size_t>(date - 1 - siteEnd - 1)));
         if (!site.empty()) notes_.station.number = std::string(site);
         siteSeen_ = !site.empty();
     }

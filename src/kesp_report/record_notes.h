@@ -59,7 +59,7 @@ private:
     // The start of the last data line read the general way, up to its day
     // ("XX\tSITE\tYYYY-MM-", 10 characters at least).
     char kept_[64] = {};
-    std::size_t keptLength_ = 0;  // 0: none
+    std::size_t keptLength_ = 0;                   // 0: none
     std::int32_t monthStart_ = 0, monthDays_ = 0;  // its month's first day's number, and its days
 };
 

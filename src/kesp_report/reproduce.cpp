@@ -38,7 +38,8 @@ constexpr std::uintmax_t kLargestPeakFile = 1 << 20;
 std::ifstream openPeakFile(const fs::path& path) {
     mustExist(path, PEAK_FILE_NAME, " (run kesp first)");
     std::error_code ec;
-    if (fs::file_size(path, ec) > kLargestPeakFile) refuse(std::string(PEAK_FILE_NAME) + ": too large for a peak file of kesp");
+    if (fs::file_size(path, ec) > kLargestPeakFile)
+        refuse(std::string(PEAK_FILE_NAME) + ": too large for a peak file of kesp");
     std::ifstream in(path, std::ios::binary);
     if (!in) refuse(std::string(PEAK_FILE_NAME) + ": the file cannot be read");
     return in;

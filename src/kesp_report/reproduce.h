@@ -25,7 +25,7 @@ struct ReproducedRun {
     std::unique_ptr<RunState> state;  // settings, record, series, peaks, monthly recharge
     bool zeroFlows = false;           // the period had days of zero flow
     float zeroFlow = DEFAULT_ZERO_FLOW;
-    Warnings warnings;                // of the station files
+    Warnings warnings;  // of the station files
 
     const RunSettings& settings() const { return state->settings; }
     bool complete() const { return recordComplete(state->series); }

@@ -56,7 +56,8 @@ void days(const ReproducedRun& run, const RunContext& context, TextFiles& files)
             const std::int32_t monthStart = dayNumber(year, month, 1);
             for (int day = 1; day <= monthDays; ++day) {
                 t.date(year, month, day);
-                const bool inSeries = position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
+                const bool inSeries =
+                    position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
                 if (inSeries) {
                     t.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     t.real(context.baseflowAt(position));
@@ -104,11 +105,27 @@ void ratio(CsvTable& t, float rechargeIn, const FlowDepths& d) {
 }
 
 void quarters(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
-    CsvTable t({"year", "jan_mar_in", "apr_jun_in", "jul_sep_in", "oct_dec_in", "year_total_in",
-                "jan_mar_runoff_in", "apr_jun_runoff_in", "jul_sep_runoff_in", "oct_dec_runoff_in", "year_runoff_in",
-                "jan_mar_baseflow_in", "apr_jun_baseflow_in", "jul_sep_baseflow_in", "oct_dec_baseflow_in",
-                "year_baseflow_in", "jan_mar_recharge_to_runoff", "apr_jun_recharge_to_runoff",
-                "jul_sep_recharge_to_runoff", "oct_dec_recharge_to_runoff", "year_recharge_to_runoff"});
+    CsvTable t({"year",
+                "jan_mar_in",
+                "apr_jun_in",
+                "jul_sep_in",
+                "oct_dec_in",
+                "year_total_in",
+                "jan_mar_runoff_in",
+                "apr_jun_runoff_in",
+                "jul_sep_runoff_in",
+                "oct_dec_runoff_in",
+                "year_runoff_in",
+                "jan_mar_baseflow_in",
+                "apr_jun_baseflow_in",
+                "jul_sep_baseflow_in",
+                "oct_dec_baseflow_in",
+                "year_baseflow_in",
+                "jan_mar_recharge_to_runoff",
+                "apr_jun_recharge_to_runoff",
+                "jul_sep_recharge_to_runoff",
+                "oct_dec_recharge_to_runoff",
+                "year_recharge_to_runoff"});
     const std::int32_t startYear = run.settings().startYear;
     for (std::int32_t year = startYear; year <= run.settings().endYear; ++year) {
         const YearTotals totals = yearTotals(run.state->monthly, year);
@@ -128,7 +145,8 @@ void quarters(const ReproducedRun& run, const RunContext& context, TextFiles& fi
 }
 
 void waterYears(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
-    CsvTable t({"water_year", "start_date", "end_date", "recharge_in", "runoff_in", "baseflow_in", "recharge_to_runoff"});
+    CsvTable t(
+        {"water_year", "start_date", "end_date", "recharge_in", "runoff_in", "baseflow_in", "recharge_to_runoff"});
     const RunSettings& settings = run.settings();
     const WaterYears years = waterYearsOf(settings.startYear, settings.endYear);
     for (std::int32_t year = years.first; year <= years.last; ++year) {
@@ -146,14 +164,35 @@ void waterYears(const ReproducedRun& run, const RunContext& context, TextFiles& 
 void summary(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     const RunSettings& settings = run.settings();
     const PeakTable& peaks = run.state->peaks;
-    CsvTable t({"station", "drainage_area_sq_mi", "first_year", "last_year", "recession_index_days_per_log_cycle",
-                "critical_time_days", "antecedent_requirement_days", "peaks", "mean_recharge_in_per_year",
-                "record_complete", "station_number", "station_name", "bfi_max", "baseflow_recession_constant_per_day",
-                "baseflow_index", "mean_runoff_in_per_year", "mean_baseflow_in_per_year", "recharge_to_runoff",
-                "negative_recharge_peaks", "negative_recharge_in", "years_recharge_over_runoff", "same_flow_runs",
-                "same_flow_days", "provisional_days", "estimated_days"});
+    CsvTable t({"station",
+                "drainage_area_sq_mi",
+                "first_year",
+                "last_year",
+                "recession_index_days_per_log_cycle",
+                "critical_time_days",
+                "antecedent_requirement_days",
+                "peaks",
+                "mean_recharge_in_per_year",
+                "record_complete",
+                "station_number",
+                "station_name",
+                "bfi_max",
+                "baseflow_recession_constant_per_day",
+                "baseflow_index",
+                "mean_runoff_in_per_year",
+                "mean_baseflow_in_per_year",
+                "recharge_to_runoff",
+                "negative_recharge_peaks",
+                "negative_recharge_in",
+                "years_recharge_over_runoff",
+                "same_flow_runs",
+                "same_flow_days",
+                "provisional_days",
+                "estimated_days"});
     t.text(trimmedBlanks(settings.stationName)).real(settings.drainageArea).integer(settings.startYear);
-    t.integer(settings.endYear).real(settings.recessionIndex).real(static_cast<float>(criticalTime(settings.recessionIndex)));
+    t.integer(settings.endYear)
+        .real(settings.recessionIndex)
+        .real(static_cast<float>(criticalTime(settings.recessionIndex)));
     t.integer(settings.antecedentRequirement).integer(peaks.peakCount);
     const float meanRecharge = meanYearlyRecharge(peaks.totalRecharge, settings.startYear, settings.endYear);
     // kespsum.txt gives no results for an incomplete record, nor do the means here.

@@ -1,4 +1,5 @@
-// The CSV tables of a repeated run: one per result of kesp, one of its days and one of the cautions that the record gives.
+// The CSV tables of a repeated run: one per result of kesp, one of its days and one of the cautions that the record
+// gives.
 #pragma once
 
 #include <string>

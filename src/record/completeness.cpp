@@ -32,7 +32,8 @@ void markCompleteness(const DailyFlowGrid& grid, std::int32_t firstYear, std::in
             const float* days = grid.monthDays(slot, month);
             const int length = DailyFlowGrid::monthLength(slot, month);
             bool missing = !everyDate && (days == nullptr || anyMissing(days, length));
-            for (int day = length + 1; day <= 31 && !missing; ++day) missing = grid.at(slot, month, day) == MISSING_FLOW;
+            for (int day = length + 1; day <= 31 && !missing; ++day)
+                missing = grid.at(slot, month, day) == MISSING_FLOW;
             marks.at(slot, month) = missing ? INCOMPLETE_MONTH : COMPLETE_MONTH;
         }
     }

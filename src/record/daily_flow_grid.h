@@ -35,7 +35,9 @@ public:
 
     // The cells of the real dates of a month, day 1 first; null for a year never
     // written, whose cells are all MISSING_FLOW.
-    const float* monthDays(int slot, int month) const { return filled_[slot] ? &days_[kMonthStart[slot][month]] : nullptr; }
+    const float* monthDays(int slot, int month) const {
+        return filled_[slot] ? &days_[kMonthStart[slot][month]] : nullptr;
+    }
     float* monthDays(int slot, int month) { return filled_[slot] ? &days_[kMonthStart[slot][month]] : nullptr; }
     // How many real dates a month of a year slot has.
     static int monthLength(int slot, int month) { return kMonthStart[slot][month + 1] - kMonthStart[slot][month]; }

@@ -86,8 +86,9 @@ RecordReading readDailyValues(LineSource& source, DailyFlowGrid& grid) {
     for (;;) {
         if (!source.nextLine(line, 6))
             throw InputError(InputError::Kind::NoHeading, source.name(), source.lineNumber() + 1,
-                             source.lineNumber() == 0 ? "the file is empty (0 bytes), so no line of it begins with \"agency\""
-                                                      : "no line of the file begins with \"agency\"");
+                             source.lineNumber() == 0
+                                 ? "the file is empty (0 bytes), so no line of it begins with \"agency\""
+                                 : "no line of the file begins with \"agency\"");
         if (textEquals(line.substr(0, 6), "agency")) break;
     }
     if (!source.nextLine(line, 0))
@@ -105,10 +106,11 @@ RecordReading readDailyValues(LineSource& source, DailyFlowGrid& grid) {
             std::int64_t taken = 0;
             std::int64_t withoutCell = 0;
             const Storing::Month cells = store.month(quick.keptYear(), quick.keptMonth());
-            const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
-                if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, v.flowGiven ? v.flow : MISSING_FLOW))
-                    ++withoutCell;
-            });
+            const std::size_t characters =
+                quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
+                    if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, v.flowGiven ? v.flow : MISSING_FLOW))
+                        ++withoutCell;
+                });
             if (taken > 0) {
                 source.takeHeldLines(characters, taken);
                 store.countDays(quick.keptYear(), taken, withoutCell);
@@ -149,7 +151,8 @@ RecordReading readDailyValues(LineSource& source, DailyFlowGrid& grid) {
 
 RecordSpan recordSpan(const DailyFlowGrid& grid, RecordYears years) {
     RecordSpan span;
-    for (std::int32_t year = std::max(years.first, FIRST_GRID_YEAR); year <= std::min(years.last, LAST_GRID_YEAR); ++year)
+    for (std::int32_t year = std::max(years.first, FIRST_GRID_YEAR); year <= std::min(years.last, LAST_GRID_YEAR);
+         ++year)
         for (int month = 1; month <= 12; ++month)
             for (int day = 1; day <= daysInMonth(year, month); ++day) {
                 if (grid.at(year - YEAR_SLOT_OFFSET, month, day) == MISSING_FLOW) continue;

@@ -97,7 +97,7 @@ GeneralDataLine readDataLine(std::string_view line, const std::string& source, s
     }
     v.flowGiven = targets[5].assigned();
     read.kind = targets[2].assigned() && targets[3].assigned() && targets[4].assigned() ? DataLineKind::Values
-                                                                                         : DataLineKind::Skipped;
+                                                                                        : DataLineKind::Skipped;
     return read;
 }
 

@@ -22,7 +22,7 @@ struct PlainDataLine {
     std::int32_t year = 0;
     std::int32_t month = 0;
     std::int32_t day = 0;
-    bool flowGiven = false;   // false: a null flow, the flow left as it was
+    bool flowGiven = false;  // false: a null flow, the flow left as it was
     float flow = 0.0f;
 };
 
@@ -111,8 +111,8 @@ private:
         const std::size_t length = prefixLength_;
         if (length == 0 || line.size() < length + 3 || !startsWithPrefix(line.data())) return false;
         const char* const end = line.data() + line.size();
-        return readDayAndFlow<false>(line.data() + length, end, [end](const char* p) { return p == end; }, values) !=
-               nullptr;
+        return readDayAndFlow<false>(
+                   line.data() + length, end, [end](const char* p) { return p == end; }, values) != nullptr;
     }
     // What follows the kept start, at `p`: a day of two digits and a separator, then
     // a plain flow or none, ended where `endsAt` says the line ends or by a separator,
@@ -166,7 +166,8 @@ private:
         std::memcpy(&word, p, 8);
         const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0AULL;  // a line feed's byte becomes 0
         const std::uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
-        if constexpr (std::endian::native != std::endian::little) return static_cast<const char*>(std::memchr(p, '\n', 8));
+        if constexpr (std::endian::native != std::endian::little)
+            return static_cast<const char*>(std::memchr(p, '\n', 8));
         return zero == 0 ? nullptr : p + std::countr_zero(zero) / 8;
     }
     // Whether a plain number read up to `stop` (null: none) is the whole flow: the

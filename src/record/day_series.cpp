@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 
-
 namespace kesp {
 
 bool periodInGrid(std::int32_t startYear, std::int32_t endYear) {

@@ -113,7 +113,7 @@ private:
     }
 
     std::int32_t firstDay_;
-    DayDate month_{};             // the month held (its day unused)
+    DayDate month_{};              // the month held (its day unused)
     std::int32_t monthStart_ = 0;  // day numbers of its first day and of the day after it;
     std::int32_t monthEnd_ = 0;    // equal while no month is held
 };

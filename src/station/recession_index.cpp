@@ -21,7 +21,9 @@ IndexReading readIndexFile(std::istream& file, const std::string& streamflowFile
     LineSource source(file, shownAs);
     const StationLine line = findStationLine(source, STATION_INDEX_LINE, streamflowFileName);
     IndexReading reading{line.value, {}};
-    const auto warn = [&](std::string what) { reading.warnings.push_back({source.name(), line.line, std::move(what)}); };
+    const auto warn = [&](std::string what) {
+        reading.warnings.push_back({source.name(), line.line, std::move(what)});
+    };
     const std::string doubt = describeValueField(line.field, "recession index", line.value, "days per log cycle");
     if (!doubt.empty()) warn(doubt);
     const std::string_view number = trimmedBlanks(line.field);

@@ -33,7 +33,6 @@ struct IndexReading {
 // `shownAs` in messages.
 IndexReading readIndexFile(const std::string& path, const std::string& streamflowFileName,
                            MissingInput missing = MissingInput::CreateEmpty);
-IndexReading readIndexFile(std::istream& file, const std::string& streamflowFileName,
-                           const std::string& shownAs);
+IndexReading readIndexFile(std::istream& file, const std::string& streamflowFileName, const std::string& shownAs);
 
 }  // namespace kesp

@@ -20,8 +20,7 @@ struct StationArea {
 // as `shownAs` in messages.
 StationArea readStationFile(const std::string& path, const std::string& streamflowFileName,
                             MissingInput missing = MissingInput::CreateEmpty);
-StationArea readStationFile(std::istream& file, const std::string& streamflowFileName,
-                            const std::string& shownAs);
+StationArea readStationFile(std::istream& file, const std::string& streamflowFileName, const std::string& shownAs);
 
 // The drainage areas for which the method is recommended, square miles.
 inline constexpr float SMALLEST_RECOMMENDED_AREA = 1.0f;

@@ -46,9 +46,9 @@ StationLine findStationLine(LineSource& source, const Layout& layout, const std:
     const std::string_view typed = trimmedBlanks(std::string_view(streamflowFileName));
     std::string hint;  // the first line that would match but for case or leading blanks
     auto notListed = [&] {
-        std::string detail = source.lineNumber() == 0 ? "the file is empty (0 bytes), so no line"
-                                                      : "no line after the " + std::to_string(STATION_TABLE_HEADER_LINES) +
-                                                            " header lines";
+        std::string detail = source.lineNumber() == 0
+                                 ? "the file is empty (0 bytes), so no line"
+                                 : "no line after the " + std::to_string(STATION_TABLE_HEADER_LINES) + " header lines";
         detail += " names the streamflow file \"" + streamflowFileName.substr(0, STATION_NAME_COLUMNS) + "\"";
         if (!textEquals(streamflowFileName.substr(STATION_NAME_COLUMNS), ""))
             detail += " (the name typed is longer than the 12 columns of a line, so it can never match)";

@@ -17,8 +17,8 @@ inline constexpr const char* INDEX_FILE_NAME = "index.txt";
 
 // The columns of the table.
 inline constexpr int STATION_TABLE_HEADER_LINES = 10;
-inline constexpr std::size_t STATION_NAME_COLUMNS = 12;   // columns 1-12: the daily-values file's name
-inline constexpr std::size_t STATION_VALUE_COLUMNS = 8;   // columns 13-20: the value
+inline constexpr std::size_t STATION_NAME_COLUMNS = 12;  // columns 1-12: the daily-values file's name
+inline constexpr std::size_t STATION_VALUE_COLUMNS = 8;  // columns 13-20: the value
 // The value fields of the two files: an area read as written (a whole number
 // without a point), an index with two implied decimals.
 inline constexpr Layout STATION_AREA_LINE("(A12, F8.0)");

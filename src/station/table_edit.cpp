@@ -51,13 +51,14 @@ std::string withTableEntry(std::optional<std::string_view> existing, std::string
                            const TableHeading& heading) {
     if (name.empty()) throw TableEditError("an empty name cannot name a daily-values file in the table");
     if (name.size() > STATION_NAME_COLUMNS)
-        throw TableEditError("the name " + quoted(name) + " is longer than the " + std::to_string(STATION_NAME_COLUMNS) +
+        throw TableEditError("the name " + quoted(name) + " is longer than the " +
+                             std::to_string(STATION_NAME_COLUMNS) +
                              " columns of a table line, so kesp could never match it");
     if (holdsControlCharacter(name))
         throw TableEditError("the name " + quoted(name) + " holds a control character, which a table line cannot hold");
     if (valueField.size() != STATION_VALUE_COLUMNS || holdsControlCharacter(valueField))
-        throw TableEditError("the value field " + quoted(valueField) + " is not " + std::to_string(STATION_VALUE_COLUMNS) +
-                             " plain characters");
+        throw TableEditError("the value field " + quoted(valueField) + " is not " +
+                             std::to_string(STATION_VALUE_COLUMNS) + " plain characters");
     const std::string wanted = blankPadded(name, STATION_NAME_COLUMNS);
     const std::string entry = wanted + std::string(valueField);
     if (!existing) {
@@ -96,7 +97,8 @@ std::optional<std::string> tableValueField(double value, int mostDecimals, int l
         if (error != std::errc()) continue;  // wider than the field and its point
         std::string field(text, end);
         if (decimals == 0) field += '.';
-        if (field.size() <= STATION_VALUE_COLUMNS) return std::string(STATION_VALUE_COLUMNS - field.size(), ' ') + field;
+        if (field.size() <= STATION_VALUE_COLUMNS)
+            return std::string(STATION_VALUE_COLUMNS - field.size(), ' ') + field;
     }
     return std::nullopt;
 }

@@ -41,7 +41,8 @@ void FileSet::fail(std::size_t file, int error) const {
 }
 
 void FileSet::step(const char* what, const std::string& shownAs) const {
-    if (const int error = hooks_.beforeStep(what, shownAs); error != 0) throw OutputError(shownAs, sys::reasonOf(error));
+    if (const int error = hooks_.beforeStep(what, shownAs); error != 0)
+        throw OutputError(shownAs, sys::reasonOf(error));
 }
 
 void FileSet::lock(const std::function<void()>& waiting) {

@@ -217,7 +217,8 @@ bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 
 std::vector<std::string> entriesOf(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        names.push_back(entry.path().filename().string());
     return names;
 }
 

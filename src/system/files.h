@@ -99,4 +99,3 @@ int removeFile(const std::string& path);
 void removeHiddenFilesOnSignals();
 
 }  // namespace kesp::sys
-

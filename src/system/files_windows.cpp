@@ -44,43 +44,28 @@ int errnoOf(DWORD error) {
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
         case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-            return EACCES;
+        case ERROR_BAD_NET_NAME: return ENOENT;
+        case ERROR_ACCESS_DENIED: return EACCES;
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            return EBUSY;
+        case ERROR_USER_MAPPED_FILE: return EBUSY;
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
+        case ERROR_ALREADY_EXISTS: return EEXIST;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_FILE_TOO_LARGE:
-            return EFBIG;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        case ERROR_DIRECTORY:
-            return ENOTDIR;
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_FILE_TOO_LARGE: return EFBIG;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_DIRECTORY: return ENOTDIR;
         case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        case ERROR_INVALID_HANDLE:
-            return EBADF;
+        case ERROR_OUTOFMEMORY: return ENOMEM;
+        case ERROR_INVALID_HANDLE: return EBADF;
         case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:
-            return EPIPE;
-        case ERROR_NOT_SAME_DEVICE:
-            return EXDEV;
+        case ERROR_NO_DATA: return EPIPE;
+        case ERROR_NOT_SAME_DEVICE: return EXDEV;
         case ERROR_INVALID_NAME:
-        case ERROR_INVALID_PARAMETER:
-            return EINVAL;
-        default:
-            return EIO;
+        case ERROR_INVALID_PARAMETER: return EINVAL;
+        default: return EIO;
     }
 }
 
@@ -131,8 +116,8 @@ bool isAppending(int fd) {
 // Removes a lock file that no process has open: opened alone, it cannot be opened
 // by another until it is gone, and one that another holds is left to that one.
 void removeUnusedLockFile(const std::wstring& path) {
-    const HANDLE h =
-        CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const HANDLE h = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
@@ -240,8 +225,9 @@ int writeAll(int fd, std::string_view data) {
 }
 
 int openForAppend(const std::string& path, int& fd) {
-    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         fd = -1;
         return failureOn(path);
@@ -253,8 +239,9 @@ int openForAppend(const std::string& path, int& fd) {
 }
 
 int openForTruncate(const std::string& path, int& fd) {
-    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         fd = -1;
         return failureOn(path);
@@ -273,7 +260,8 @@ int closeFile(int fd) {
     {
         const std::lock_guard<std::mutex> hold(tablesMutex);
         appending.erase(std::remove(appending.begin(), appending.end(), fd), appending.end());
-        const auto lock = std::find_if(lockFiles.begin(), lockFiles.end(), [&](const LockFile& l) { return l.fd == fd; });
+        const auto lock =
+            std::find_if(lockFiles.begin(), lockFiles.end(), [&](const LockFile& l) { return l.fd == fd; });
         if (lock != lockFiles.end()) {
             lockPath = lock->path;
             lockFiles.erase(lock);
@@ -303,8 +291,9 @@ int truncateFile(int fd, std::int64_t size) {
 }
 
 int byteAt(const std::string& path, std::int64_t offset, char& byte) {
-    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failureOn(path);
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
@@ -342,8 +331,9 @@ int openDirectory(const std::string& dir, int& fd) {
 }
 
 int readWhole(const std::string& path, std::string& content) {
-    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE h =
+        CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failureOn(path);
     content.clear();
     char block[1 << 16];
@@ -426,8 +416,8 @@ int renameHiddenFile(HiddenFile& file, const std::string& destination) {
     // old file's permissions).
     SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_NORMAL);
     const DWORD old = GetFileAttributesW(to.c_str());
-    const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0 &&
-                          (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const bool readOnly =
+        old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0 && (old & FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (readOnly) SetFileAttributesW(to.c_str(), old & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     for (int tries = 1; !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
          ++tries) {

@@ -90,7 +90,8 @@ std::string isoDate(std::int32_t year, int month, int day) {
     std::string text;
     auto put = [&](int value, int width) {
         char digits[12];
-        const std::string_view written(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+        const std::string_view written(
+            digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
         text.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(written.size()))), '0');
         text.append(written);
     };

@@ -18,12 +18,12 @@ class CsvTable {
 public:
     explicit CsvTable(std::initializer_list<std::string_view> header);
 
-    CsvTable& text(std::string_view value);    // quoted where it holds a comma, a quote or a line end
+    CsvTable& text(std::string_view value);  // quoted where it holds a comma, a quote or a line end
     CsvTable& integer(std::int64_t value);
-    CsvTable& real(float value);                // the shortest decimal that reads back as the same float; empty if not finite
-    CsvTable& realUnless(float value, float missing);  // empty for the value `missing`, else real
+    CsvTable& real(float value);  // the shortest decimal that reads back as the same float; empty if not finite
+    CsvTable& realUnless(float value, float missing);       // empty for the value `missing`, else real
     CsvTable& date(std::int32_t year, int month, int day);  // YYYY-MM-DD
-    CsvTable& yesNo(bool value);                // true or false
+    CsvTable& yesNo(bool value);                            // true or false
     CsvTable& empty();
     void endRow();
 

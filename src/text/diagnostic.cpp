@@ -46,8 +46,8 @@ std::string printable(std::string_view text) {
 }
 
 std::string warningLine(std::string_view program, const Warning& warning) {
-    return diagnosticLine(program, "warning: " + warning.source + ", line " + std::to_string(warning.line) + ": " +
-                                       warning.what);
+    return diagnosticLine(
+        program, "warning: " + warning.source + ", line " + std::to_string(warning.line) + ": " + warning.what);
 }
 
 std::string diagnosticLine(std::string_view program, std::string_view text) {

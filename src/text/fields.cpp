@@ -200,8 +200,7 @@ void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals) 
     std::string_view number(digits, static_cast<std::size_t>(result.ptr - digits));
     const std::string_view whole = number.substr(0, number.find('.'));
     const bool zero = number.find_first_not_of("0.") == std::string_view::npos;
-    const FixedShape shape =
-        fixedShape(negative, zero, whole == "0", static_cast<int>(whole.size()), decimals, width);
+    const FixedShape shape = fixedShape(negative, zero, whole == "0", static_cast<int>(whole.size()), decimals, width);
     if (shape.wholeDigits == 0) number.remove_prefix(1);
     const bool point = decimals == 0;  // to_chars writes no point without decimals
     putNumber(w, width, shape.length, [&](char* end) {
@@ -211,7 +210,6 @@ void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals) 
         if (shape.negative) end[-1] = '-';
     });
 }
-
 
 std::string renderInteger(std::int64_t value, int width) {
     std::string field;

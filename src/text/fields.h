@@ -79,9 +79,9 @@ public:
 private:
     int width_;
     int decimals_;
-    bool shortWay_;        // 1 to 7 decimals in 2 to 16 columns: the short way may take a value
-    double scale_ = 1;     // 10^decimals
-    int before_ = 0;       // the characters of the eight digits in front of the point
+    bool shortWay_;     // 1 to 7 decimals in 2 to 16 columns: the short way may take a value
+    double scale_ = 1;  // 10^decimals
+    int before_ = 0;    // the characters of the eight digits in front of the point
     std::uint64_t front_ = 0, point_ = 0, back_ = 0;  // masks and the point, for inserting it
 };
 

@@ -25,23 +25,16 @@ void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals);
 // halves, quarters and eighths are split at once in lanes of the word.
 [[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t value) {
     const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
-    const std::uint64_t hundreds = ((halves * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);  // x / 100 below 10^4
-    const std::uint64_t quarters = hundreds | ((halves - 100 * hundreds) << 16);           // four lanes below 100
-    const std::uint64_t tens = ((quarters * 103) >> 10) & (0xFULL * 0x0001000100010001ULL); // x / 10 below 100
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);   // x / 100 below 10^4
+    const std::uint64_t quarters = hundreds | ((halves - 100 * hundreds) << 16);             // four lanes below 100
+    const std::uint64_t tens = ((quarters * 103) >> 10) & (0xFULL * 0x0001000100010001ULL);  // x / 10 below 100
     const std::uint64_t ones = quarters - 10 * tens;
     return (tens | (ones << 8)) + 0x3030303030303030ULL;
 }
 
 // The lowest `count` bytes of a word, `count` from 0 to 8.
-inline constexpr std::uint64_t LOW_BYTES[9] = {0,
-                                               0xFFULL,
-                                               0xFFFFULL,
-                                               0xFFFFFFULL,
-                                               0xFFFFFFFFULL,
-                                               0xFFFFFFFFFFULL,
-                                               0xFFFFFFFFFFFFULL,
-                                               0xFFFFFFFFFFFFFFULL,
-                                               ~0ULL};
+inline constexpr std::uint64_t LOW_BYTES[9] = {
+    0, 0xFFULL, 0xFFFFULL, 0xFFFFFFULL, 0xFFFFFFFFULL, 0xFFFFFFFFFFULL, 0xFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFULL, ~0ULL};
 constexpr std::uint64_t lowBytes(int count) { return LOW_BYTES[count]; }
 
 // Whether the short way of putInteger takes a value: an integer of at most 8
@@ -52,7 +45,8 @@ constexpr std::uint64_t lowBytes(int count) { return LOW_BYTES[count]; }
 
 // The short way of putInteger at `at`, for a value it takes: a few stores of whole
 // words, 16 characters at most, those beyond the field overwritten by what follows.
-[[gnu::always_inline]] inline void writeShortInteger(char* at, std::uint64_t magnitude, int digits, bool negative, int width) {
+[[gnu::always_inline]] inline void writeShortInteger(char* at, std::uint64_t magnitude, int digits, bool negative,
+                                                     int width) {
     const int blanks = 8 - digits;  // leading zeros of the word, which become blanks
     std::uint64_t word = eightDigits(static_cast<std::uint32_t>(magnitude));
     word = (word & ~lowBytes(blanks)) | (0x2020202020202020ULL & lowBytes(blanks));
@@ -123,8 +117,8 @@ constexpr FixedRealColumn::FixedRealColumn(int width, int decimals)
     const char last = static_cast<char>(digits >> 56);
     if (width <= 8) {
         // The last `width` of the nine characters; those cut off are blanks.
-        const std::uint64_t field = (first8 >> (8 * (9 - width))) | (std::uint64_t{static_cast<unsigned char>(last)}
-                                                                     << (8 * (width - 1)));
+        const std::uint64_t field =
+            (first8 >> (8 * (9 - width))) | (std::uint64_t{static_cast<unsigned char>(last)} << (8 * (width - 1)));
         std::memcpy(at, &field, 8);
     } else {
         std::memset(at, ' ', 16);
@@ -154,9 +148,11 @@ inline void putFixedReal(LineWriter& w, float value, int width, int decimals) {
 
 [[gnu::always_inline]] inline void putInteger(LineWriter& w, std::int64_t value, int width) {
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const int digits = digitCount(magnitude);
-    if (!putShortInteger(w, magnitude, digits, negative, width)) putIntegerGenerally(w, magnitude, digits, negative, width);
+    if (!putShortInteger(w, magnitude, digits, negative, width))
+        putIntegerGenerally(w, magnitude, digits, negative, width);
 }
 
 }  // namespace kesp

@@ -38,8 +38,7 @@ std::string describe(InputError::Kind kind, const std::string& detail) {
 }  // namespace
 
 InputError::InputError(Kind kind, std::string source, std::int64_t line, std::string detail, std::string value)
-    : RunFailure((line > 0 ? source + ", line " + std::to_string(line) : source) + ": " +
-                         describe(kind, detail)),
+    : RunFailure((line > 0 ? source + ", line " + std::to_string(line) : source) + ": " + describe(kind, detail)),
       kind_(kind),
       source_(std::move(source)),
       line_(line),

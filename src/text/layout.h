@@ -26,8 +26,8 @@ namespace kesp {
 struct Descriptor {
     enum class Kind { Integer, Real, Text, Blanks, Literal };
     Kind kind = Kind::Text;
-    int width = 0;     // w of Iw, Fw.d and Aw; 0 for a plain A; n of nX
-    int decimals = 0;  // d of Fw.d
+    int width = 0;             // w of Iw, Fw.d and Aw; 0 for a plain A; n of nX
+    int decimals = 0;          // d of Fw.d
     std::string_view literal;  // the characters of 'text', within the notation
 
     constexpr bool takesItem() const { return kind == Kind::Integer || kind == Kind::Real || kind == Kind::Text; }
@@ -86,9 +86,7 @@ private:
                         d = {Descriptor::Kind::Blanks, repeat, 0, {}};
                         repeat = 1;
                         break;
-                    case 'I':
-                        d = {Descriptor::Kind::Integer, number(), 0, {}};
-                        break;
+                    case 'I': d = {Descriptor::Kind::Integer, number(), 0, {}}; break;
                     case 'F':
                         d.kind = Descriptor::Kind::Real;
                         d.width = number();
@@ -100,8 +98,7 @@ private:
                         d.kind = Descriptor::Kind::Text;
                         d.width = pos < notation.size() && isDigit(notation[pos]) ? number() : 0;
                         break;
-                    default:
-                        malformed();
+                    default: malformed();
                 }
                 for (int i = 0; i < repeat; ++i) add(d);
             }

@@ -89,10 +89,10 @@ private:
 
     Mode mode_;
     std::istream* in_ = nullptr;
-    std::string buffer_;             // what is kept of a line of a stream, or of a line longer than a block
-    SpareBlock block_;               // the part of a file read but not yet taken
-    std::size_t filled_ = 0;         // characters of the file in block_
-    std::size_t offset_ = 0;         // where its next line begins in block_
+    std::string buffer_;      // what is kept of a line of a stream, or of a line longer than a block
+    SpareBlock block_;        // the part of a file read but not yet taken
+    std::size_t filled_ = 0;  // characters of the file in block_
+    std::size_t offset_ = 0;  // where its next line begins in block_
     bool fileEnded_ = false;
     std::string_view text_;  // the single line
     bool textTaken_ = false;

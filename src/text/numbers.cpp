@@ -27,8 +27,12 @@ enum class ExponentStyle {
 
 bool isExponentLetter(char c, ExponentStyle style) {
     switch (c) {
-        case 'E': case 'e': case 'D': case 'd': return true;
-        case 'Q': case 'q': return style == ExponentStyle::FreeForm;
+        case 'E':
+        case 'e':
+        case 'D':
+        case 'd': return true;
+        case 'Q':
+        case 'q': return style == ExponentStyle::FreeForm;
         default: return false;
     }
 }

@@ -60,7 +60,7 @@ std::optional<float> parseFixedReal(std::string_view field, int impliedDecimals)
 inline const char* scanPlainWholeNumber(const char* p, const char* end, std::int32_t& value) {
     const char* const start = p;
     const char* const limit = end - p > 10 ? p + 10 : end;  // a tenth digit refuses the number
-    std::uint32_t v = 0;  // a tenth digit may wrap it; such a number is refused
+    std::uint32_t v = 0;                                    // a tenth digit may wrap it; such a number is refused
     for (; p < limit; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
         if (digit > 9) break;
@@ -114,7 +114,8 @@ struct LeadingDigits {
 inline LeadingDigits leadingDigits(std::uint64_t word) {
     const std::uint64_t values = word ^ 0x3030303030303030ULL;  // a digit's byte becomes 0 to 9
     // A byte of 10 or more gets its high bit, with no carry into the next byte.
-    const std::uint64_t other = (((values & 0x7F7F7F7F7F7F7F7FULL) + 0x7676767676767676ULL) | values) & 0x8080808080808080ULL;
+    const std::uint64_t other =
+        (((values & 0x7F7F7F7F7F7F7F7FULL) + 0x7676767676767676ULL) | values) & 0x8080808080808080ULL;
     return {values, other == 0 ? 8 : std::countr_zero(other) / 8};
 }
 
@@ -123,7 +124,8 @@ inline std::uint32_t digitsValue(std::uint64_t values, int count) {
     std::uint64_t v = values << (8 * (8 - count));  // the digits in the high bytes, zeros in front
     v = v * 10 + (v >> 8);                          // pairs
     v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
     return static_cast<std::uint32_t>(v);
 }
 

@@ -95,9 +95,8 @@ ReadResult readFixedLayout(LineSource& source, const Layout& layout, std::span<T
                 target.setText(take(length));
             } else {
                 std::string field = take(d.width);
-                target.setText(static_cast<size_t>(d.width) > length
-                                                  ? std::string_view(field).substr(d.width - length)
-                                                  : std::string_view(field));
+                target.setText(static_cast<size_t>(d.width) > length ? std::string_view(field).substr(d.width - length)
+                                                                     : std::string_view(field));
             }
         } else if (d.kind == Descriptor::Kind::Real) {
             if (target.isText() || target.isInteger())
@@ -170,8 +169,7 @@ size_t readQuoted(std::string_view line, size_t pos, std::string& value) {
 
 ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFile atEnd,
                         FreeFormSeparators separators) {
-    const CharacterClasses& classOf =
-        separators == FreeFormSeparators::DataLine ? kDataLineClasses : kStandardClasses;
+    const CharacterClasses& classOf = separators == FreeFormSeparators::DataLine ? kDataLineClasses : kStandardClasses;
     std::string_view line;
     auto nextLine = [&] {
         if (!source.nextLine(line)) return false;
@@ -230,7 +228,8 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
                 while (digits < value.size() && isDigit(value[digits])) ++digits;
                 if (digits < value.size() && value[digits] == '*') {
                     repeat = 0;
-                    for (size_t i = 0; i < digits && repeat <= 1'000'000'000; ++i) repeat = repeat * 10 + (value[i] - '0');
+                    for (size_t i = 0; i < digits && repeat <= 1'000'000'000; ++i)
+                        repeat = repeat * 10 + (value[i] - '0');
                     if (repeat == 0) invalidValue(source, value.substr(0, digits + 1));
                     value.remove_prefix(digits + 1);
                     if (value.empty()) {
@@ -240,7 +239,8 @@ ReadResult readFreeForm(LineSource& source, std::span<Target> targets, AtEndOfFi
                         continue;
                     }
                     if (value[0] == '\'' || value[0] == '"') {
-                        p = line.data() + readQuoted(line, static_cast<size_t>(start + digits + 1 - line.data()), quoted);
+                        p = line.data() +
+                            readQuoted(line, static_cast<size_t>(start + digits + 1 - line.data()), quoted);
                         value = quoted;
                         isQuoted = true;
                     }

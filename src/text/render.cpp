@@ -73,14 +73,9 @@ void putFixedLayoutLine(LineWriter& w, const Layout& layout, std::initializer_li
                            (d.kind == Descriptor::Kind::Text && item.kind() == Item::Kind::Text);
             if (!matches) itemOfAnotherKind();
             switch (d.kind) {
-                case Descriptor::Kind::Integer:
-                    putInteger(w, item.integer(), d.width);
-                    break;
-                case Descriptor::Kind::Real:
-                    putFixedReal(w, item.real(), d.width, d.decimals);
-                    break;
-                default:
-                    putTextField(w, item.text(), d.width);
+                case Descriptor::Kind::Integer: putInteger(w, item.integer(), d.width); break;
+                case Descriptor::Kind::Real: putFixedReal(w, item.real(), d.width, d.decimals); break;
+                default: putTextField(w, item.text(), d.width);
             }
         } else if (d.kind == Descriptor::Kind::Blanks) {
             putRepeated(w, d.width, ' ');

@@ -72,7 +72,8 @@ void putFieldText(char* at, const std::string& text);
 // the value.
 [[gnu::always_inline]] inline void putIntegerAt(char* at, std::int32_t value, int width) {
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const int digits = digitCount(magnitude);
     if (takesShortInteger(magnitude, digits, negative, width)) {
         writeShortInteger(at, magnitude, digits, negative, width);

@@ -25,7 +25,8 @@ private:
 // A result file (or the console) that cannot be created or written.
 class OutputError : public RunFailure {
 public:
-    OutputError(const std::string& file, const std::string& reason) : RunFailure("cannot write " + file + ": " + reason) {}
+    OutputError(const std::string& file, const std::string& reason)
+        : RunFailure("cannot write " + file + ": " + reason) {}
 };
 
 }  // namespace kesp

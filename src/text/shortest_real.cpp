@@ -60,7 +60,8 @@ char* writeShortestReal(char* out, float value) {
     if (static_cast<double>(digits) != magnitude) {
         // The products are exact (24 bits of the float times at most 24 of 10^d),
         // and so is the distance, below one.
-        const double halfStep = std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 24 + 1023) << 52);  // 2^(E-24)
+        const double halfStep =
+            std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 24 + 1023) << 52);  // 2^(E-24)
         double nearest = 0;
         auto readsBack = [&](int d) {
             const double scaled = magnitude * kTens[d];

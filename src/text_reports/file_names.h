@@ -11,6 +11,6 @@ inline constexpr const char* WATER_YEAR_FILE_NAME = "kespWY.txt";
 
 // In the order the write phase takes them.
 inline constexpr const char* RESULT_FILE_NAMES[] = {SUMMARY_FILE_NAME, PEAK_FILE_NAME, MONTHLY_FILE_NAME,
-                                                   QUARTER_FILE_NAME, WATER_YEAR_FILE_NAME};
+                                                    QUARTER_FILE_NAME, WATER_YEAR_FILE_NAME};
 
 }  // namespace kesp

@@ -47,7 +47,8 @@ constexpr auto kRealColumns = static_cast<std::size_t>(FREE_FORM_REAL_WIDTH);
 
 }  // namespace
 
-void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series) {
+void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks,
+                     const DaySeries& series) {
     writeFreeForm(file, {kNotice});
     writeFreeForm(file, {" "});
     writeFreeForm(file, {" NOTE: RESULTS AT THIS SMALL TIME SCALE ARE FOR SCREENING PURPOSES "});
@@ -59,7 +60,8 @@ void writePeakReport(std::ostream& file, const ReportSettings& settings, const P
     writeFreeForm(file, {kIndex, settings.recessionIndex});
     writeFreeForm(file, {"CRITICAL TIME = ", static_cast<float>(criticalTime(settings.recessionIndex))});
     writeFreeForm(file, {kRequirement, settings.antecedentRequirement});
-    writeFreeForm(file, {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
+    writeFreeForm(file,
+                  {"..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....RECH..YEAR..MON"});
     writePeakRows(file, peaks, series);
 }
 

@@ -21,7 +21,8 @@ inline constexpr std::string_view PEAK_ROW_FIELDS[] = {"TP", "TS", "TE", "TA",  
                                                        "QB", "QC", "C",  "DELQ", "RECH", "YEAR", "MON"};
 static_assert(std::size(PEAK_ROW_FIELDS) == PEAK_ROW_LAYOUT.descriptors().size());
 
-void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks, const DaySeries& series);
+void writePeakReport(std::ostream& file, const ReportSettings& settings, const PeakTable& peaks,
+                     const DaySeries& series);
 
 // The lines of the heading: the notice, the settings and the two lines of the
 // column names.

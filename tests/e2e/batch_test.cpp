@@ -62,8 +62,9 @@ std::string csvText(const std::string& text) {
 }
 
 const char* const kResultFiles[] = {"kesppek.txt", "kespsum.txt", "kespmon.txt", "kespqrt.txt", "kespWY.txt"};
-const char* const kReportFiles[] = {"kesp-peaks.csv",       "kesp-days.csv",    "kesp-months.csv",   "kesp-quarters.csv",
-                                    "kesp-water-years.csv", "kesp-summary.csv", "kesp-cautions.csv", "kesp-report.html"};
+const char* const kReportFiles[] = {"kesp-peaks.csv",    "kesp-days.csv",        "kesp-months.csv",
+                                    "kesp-quarters.csv", "kesp-water-years.csv", "kesp-summary.csv",
+                                    "kesp-cautions.csv", "kesp-report.html"};
 
 const std::string kSummaryHeader =
     "table_row,name,file,first_year,last_year,status,reason,drainage_area_sq_mi,recession_index_days_per_log_cycle,"

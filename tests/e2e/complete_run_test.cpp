@@ -94,18 +94,19 @@ std::string expectedConsole(const char* counts) {
 }
 
 std::string expectedPeaks(const char* endYear) {
-    return test::kPeakFileNotice + crlf({
-        " INPUT FILE = example.txt     ",
-        std::string(" TIME PERIOD =         1990        ") + endYear,
-        " K =   40.00000    ",
-        " CRITICAL TIME =    8.576000    ",
-        " REQMT OF ANT. RECESSION :            3",
-        " ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC",
-        " H..YEAR..MON",
-        "    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1",
-        "   10   13   15   13.58   18.58   35.0 16.953 12.713 21.157  24.728  8.444  0.218  1990   1",
-        "   16   19   20   18.58   24.58   40.0 21.157 14.978 24.177  26.939  9.199  0.238  1990   1",
-    });
+    return test::kPeakFileNotice +
+           crlf({
+               " INPUT FILE = example.txt     ",
+               std::string(" TIME PERIOD =         1990        ") + endYear,
+               " K =   40.00000    ",
+               " CRITICAL TIME =    8.576000    ",
+               " REQMT OF ANT. RECESSION :            3",
+               " ..TP...TS...TE.....TA.....TBC.....QP....QA.....QB....QC.......C.....DELQ....REC",
+               " H..YEAR..MON",
+               "    5    8    9    4.00   13.58   30.0 16.000  9.220 16.953  22.646  7.733  0.200  1990   1",
+               "   10   13   15   13.58   18.58   35.0 16.953 12.713 21.157  24.728  8.444  0.218  1990   1",
+               "   16   19   20   18.58   24.58   40.0 21.157 14.978 24.177  26.939  9.199  0.238  1990   1",
+           });
 }
 
 std::string expectedMonthly(std::initializer_list<std::string_view> rows) {
@@ -179,8 +180,8 @@ TEST(CompleteRun, TwoRunsInOneDirectory) {
     EXPECT_EQ(dir.read("kespmon.txt"), expectedMonthly({monthly1990}));
     EXPECT_EQ(dir.read("kespqrt.txt"), expectedQuarterly({quarter1990}));
     EXPECT_EQ(dir.read("kespWY.txt"), kWaterYearHeading);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"example.txt", "index.txt", "kespWY.txt", "kespmon.txt", "kesppek.txt",
-                                                     "kespqrt.txt", "kespsum.txt", "station.txt"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"example.txt", "index.txt", "kespWY.txt", "kespmon.txt",
+                                                     "kesppek.txt", "kespqrt.txt", "kespsum.txt", "station.txt"}));
 }
 
 TEST(CompleteRun, ASummaryFileWithoutItsLastLineEndGetsOneFirst) {
@@ -189,8 +190,9 @@ TEST(CompleteRun, ASummaryFileWithoutItsLastLineEndGetsOneFirst) {
     dir.write("kespsum.txt", "line of an earlier run");
     auto r = runKesp(dir, "example.txt\n1990\n1990\ny\ny\n\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("kespsum.txt"), "line of an earlier run\r\n" +
-                                           crlf({"example.txt   50.00  1990-1990     3          3      40.0      0.656"}));
+    EXPECT_EQ(
+        dir.read("kespsum.txt"),
+        "line of an earlier run\r\n" + crlf({"example.txt   50.00  1990-1990     3          3      40.0      0.656"}));
 }
 
 TEST(CompleteRun, AWriteFailureIsReportedAndNotTakenForSuccess) {

@@ -76,8 +76,9 @@ struct RunResult {
 inline RunResult runKesp(const WorkDir& dir, const std::string& answers) {
     WorkDir io;
     io.write("answers", answers);
-    std::string command = "cd '" + dir.path().string() + "' && '" KESP_BINARY "' < '" + (io.path() / "answers").string() +
-                          "' > '" + (io.path() / "console").string() + "' 2> '" + (io.path() / "errors").string() + "'";
+    std::string command = "cd '" + dir.path().string() + "' && '" KESP_BINARY "' < '" +
+                          (io.path() / "answers").string() + "' > '" + (io.path() / "console").string() + "' 2> '" +
+                          (io.path() / "errors").string() + "'";
     int raw = std::system(command.c_str());
     RunResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -91,9 +92,9 @@ inline RunResult runKesp(const WorkDir& dir, const std::string& answers) {
 struct Launch {
     std::string binary = KESP_BINARY;
     fs::path dir;
-    fs::path input;          // standard input
-    fs::path output;         // standard output; empty: closed
-    fs::path errors;         // standard error
+    fs::path input;   // standard input
+    fs::path output;  // standard output; empty: closed
+    fs::path errors;  // standard error
     std::vector<std::pair<std::string, std::string>> environment;
     long fileSizeLimit = -1;  // bytes, or no limit
 };
@@ -128,8 +129,8 @@ inline pid_t launch(const Launch& how) {
 }
 
 struct Ended {
-    int status = -1;   // the exit status, or -1 when a signal ended it
-    int signal = 0;    // the signal that ended it
+    int status = -1;  // the exit status, or -1 when a signal ended it
+    int signal = 0;   // the signal that ended it
     long maxRssKb = 0;
 };
 

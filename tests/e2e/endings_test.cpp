@@ -46,8 +46,7 @@ TEST(Endings, EachRunWithoutResultsExitsWithOneAndSaysWhy) {
         {"a period before 1891", year1990, "    10.0", "1850\n1990\n",
          "the period 1850-1990 does not lie within 1891 to 2040"},
         {"more than 44000 days", record(1891, dayNumber(2041, 1, 1) - dayNumber(1891, 1, 1), sawtooth), "    10.0",
-         "1891\n2040\n",
-         "the period 1891-2040 holds more than 44000 days with data: choose at most about 120 years"},
+         "1891\n2040\n", "the period 1891-2040 holds more than 44000 days with data: choose at most about 120 years"},
         {"a zero flow typed as 0", record(1990, 365, [](int d) { return d == 100 ? 0.0 : sawtooth(d); }), "    10.0",
          "1990\n1990\nn\n0\n", "the flow for days of zero flow, 0 cfs, is not greater than zero"},
         {"a zero flow typed as -1", record(1990, 365, [](int d) { return d == 100 ? 0.0 : sawtooth(d); }), "    10.0",
@@ -96,7 +95,8 @@ TEST(Endings, NoInAnyLetterCaseAsksForTheIndex) {
         const RunResult r = runKesp(dir, "river.txt\n1990\n1990\n" + a + "\n" + (no ? "45\n" : "") + "y\n\n");
         EXPECT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.console.find(typedIndex) != std::string::npos, no);
-        EXPECT_EQ(r.errors, a == "maybe" ? "kesp: warning: the console, line 4: \"maybe\" is not y or n: taken as yes\n" : "");
+        EXPECT_EQ(r.errors,
+                  a == "maybe" ? "kesp: warning: the console, line 4: \"maybe\" is not y or n: taken as yes\n" : "");
         EXPECT_TRUE(dir.read("kespsum.txt").starts_with("river.txt"));
     }
 }
@@ -114,10 +114,17 @@ TEST(Endings, ArgumentsOtherThanHelpAndVersionAreRefused) {
     const Case cases[] = {
         {{"--version"}, 0, true, "kesp 1.0\n"},
         {{"--help"}, 0, true, ""},
-        {{"extra"}, 2, false, "kesp: unexpected argument \"extra\": kesp asks for its answers on the console\n" + usage},
-        {{"--help", "extra"}, 2, false,
+        {{"extra"},
+         2,
+         false,
          "kesp: unexpected argument \"extra\": kesp asks for its answers on the console\n" + usage},
-        {{"--version", "--help"}, 2, false,
+        {{"--help", "extra"},
+         2,
+         false,
+         "kesp: unexpected argument \"extra\": kesp asks for its answers on the console\n" + usage},
+        {{"--version", "--help"},
+         2,
+         false,
          "kesp: unexpected argument \"--help\": kesp asks for its answers on the console\n" + usage},
     };
     for (const Case& c : cases) {

@@ -95,10 +95,10 @@ TEST(Faults, AWriteFailureLeavesEveryFileOldOrNewAndTheSummaryUnchanged) {
     ASSERT_LT(largestReport + 4096, kLongSummary.size());
     struct Fault {
         const char* what;
-        const char* link;   // a result file made a link to /dev/full
-        long sizeLimit;     // or a file-size limit
+        const char* link;  // a result file made a link to /dev/full
+        long sizeLimit;    // or a file-size limit
         const char* error;
-        bool longSummary;   // the summary of earlier runs is kLongSummary
+        bool longSummary;  // the summary of earlier runs is kLongSummary
     };
     // Whatever fails, no report is replaced and the summary is as it was: the
     // summary's new content, like the reports', is complete before any rename.
@@ -111,8 +111,8 @@ TEST(Faults, AWriteFailureLeavesEveryFileOldOrNewAndTheSummaryUnchanged) {
          false},
         {"a file-size limit below the peak file", nullptr, 30000, "kesp: cannot write kesppek.txt: File too large\n",
          false},
-        {"a file-size limit above every report but below the summary", nullptr,
-         static_cast<long>(largestReport + 4096), "kesp: cannot write kespsum.txt: File too large\n", true},
+        {"a file-size limit above every report but below the summary", nullptr, static_cast<long>(largestReport + 4096),
+         "kesp: cannot write kespsum.txt: File too large\n", true},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -241,8 +241,8 @@ TEST(Faults, RunsAtOnceInOneDirectoryEachWriteAWholeSet) {
         std::vector<pid_t> pids;
         for (const auto& [first, last] : periods) {
             io.push_back(std::make_unique<WorkDir>());
-            io.back()->write("answers.txt", "Indian.txt\n" + std::to_string(first) + "\n" + std::to_string(last) +
-                                                "\ny\ny\n\n");
+            io.back()->write("answers.txt",
+                             "Indian.txt\n" + std::to_string(first) + "\n" + std::to_string(last) + "\ny\ny\n\n");
             Launch how = launchIn(dir, *io.back(), KESP_PAUSED_BINARY);
             how.input = io.back()->path() / "answers.txt";
             how.environment = {{"KESP_STEP_DELAY", "2"}};
@@ -253,7 +253,8 @@ TEST(Faults, RunsAtOnceInOneDirectoryEachWriteAWholeSet) {
         // One line per run, whatever their order; the reports all of one run.
         const std::string lines = now.at(kSummary).substr(kOld.at(kSummary).size());
         std::vector<std::string> got, want;
-        for (std::size_t i = 0; i < fresh.size(); ++i) want.push_back(fresh[i].at(kSummary).substr(kOld.at(kSummary).size()));
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            want.push_back(fresh[i].at(kSummary).substr(kOld.at(kSummary).size()));
         for (std::size_t at = 0; at < lines.size();) {
             const std::size_t end = lines.find('\n', at);
             got.push_back(lines.substr(at, end - at + 1));

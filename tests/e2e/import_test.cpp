@@ -81,7 +81,8 @@ TEST(ImportRealRecord, TheIceDaysOfWbdelawBecomeDaysWithoutDataAndKespRunsOn) {
     const std::vector<std::string> original = lines(readFile(data / "wbdelaw.txt"));
     const std::vector<std::string> written = lines(dir.read("wbdelaw.txt"));
     auto heading = [](const std::vector<std::string>& all) {
-        return std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("agency"); }) - all.begin();
+        return std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("agency"); }) -
+               all.begin();
     };
     const auto from = heading(original) + 2, to = heading(written) + 2;
     ASSERT_EQ(original.size() - static_cast<size_t>(from), written.size() - static_cast<size_t>(to));
@@ -104,7 +105,8 @@ TEST(ImportRealRecord, TheIceDaysOfWbdelawBecomeDaysWithoutDataAndKespRunsOn) {
     EXPECT_EQ(whole.errors,
               "kesp: no results: the record has no data from 2007-01-27 to 2007-03-13 (its data resume on 2007-03-14), "
               "inside the period 2006-2007: choose years that the table shows complete\n");
-    EXPECT_NE(whole.console.find(crlf({"  2006   X X X X X X X X X . . .", "  2007   X X X . . . . . X X X X"})), std::string::npos)
+    EXPECT_NE(whole.console.find(crlf({"  2006   X X X X X X X X X . . .", "  2007   X X X . . . . . X X X X"})),
+              std::string::npos)
         << whole.console;
     EXPECT_TRUE(whole.console.ends_with(crlf({" END IN WHICH YEAR? "}) + test::kBreakBox + test::kClosing));
 
@@ -130,8 +132,8 @@ struct Flow {
     const char* m3s;
     const char* cfs;
 };
-const Flow kCycle[] = {{"12.50", "441.4"}, {"6.1", "220"},  {"4.20", "148"},  {"3.3", "120"},  {"2.8", "99"},
-                       {"2.45", "86.5"},   {"2.2", "78"},   {"2.0", "71"},    {"1.85", "65.3"}, {"1.72", "60.7"},
+const Flow kCycle[] = {{"12.50", "441.4"}, {"6.1", "220"},   {"4.20", "148"},  {"3.3", "120"},   {"2.8", "99"},
+                       {"2.45", "86.5"},   {"2.2", "78"},    {"2.0", "71"},    {"1.85", "65.3"}, {"1.72", "60.7"},
                        {"1.61", "56.9"},   {"1.52", "53.7"}, {"1.44", "50.9"}, {"1.37", "48.4"}, {"1.31", "46.3"}};
 
 struct SyntheticDay {
@@ -166,7 +168,9 @@ std::string dayFirst(const SyntheticDay& d) { return two(d.day) + "/" + two(d.mo
 std::string syntheticTable(const std::vector<SyntheticDay>& days) {
     std::string table = "Date (DD/MM/YYYY),Discharge (m3/s),Remark\r\n";
     auto row = [](const SyntheticDay& d) {
-        const std::string remark = d.flow == &kCycle[0] ? "\"peak, estimated\"" : d.day == 1 ? "\"read at \"\"B\"\"\"" : "";
+        const std::string remark = d.flow == &kCycle[0] ? "\"peak, estimated\""
+                                   : d.day == 1         ? "\"read at \"\"B\"\"\""
+                                                        : "";
         return dayFirst(d) + "," + (d.missing ? "NA" : d.flow->m3s) + "," + remark + "\r\n";
     };
     table += row(days.back());
@@ -187,17 +191,20 @@ TEST(ImportTable, ADayFirstTableInCubicMetresRunsAsTheSameFlowsInCfs) {
     EXPECT_EQ(imported.errors,
               "kesp-import: 5 days without a flow: NA 5; first 1990-01-03\n"
               "kesp-import: 1 duplicate date: the later line kept; first 1991-06-15\n");
-    std::string expected =
-        "# daily values imported by kesp-import " KESP_VERSION "\n# from the file synth.csv\n# flows in cubic feet per second (cfs)\n"
-        "agency_cd\tsite_no\tdatetime\tflow_cfs\tflow_cd\n5s\t15s\t10d\t14n\t10s\n";
-    for (const SyntheticDay& d : days) expected += "XX\t77700001\t" + iso(d) + "\t" + (d.missing ? "" : d.flow->cfs) + "\t\n";
+    std::string expected = "# daily values imported by kesp-import " KESP_VERSION
+                           "\n# from the file synth.csv\n# flows in cubic feet per second (cfs)\n"
+                           "agency_cd\tsite_no\tdatetime\tflow_cfs\tflow_cd\n5s\t15s\t10d\t14n\t10s\n";
+    for (const SyntheticDay& d : days)
+        expected += "XX\t77700001\t" + iso(d) + "\t" + (d.missing ? "" : d.flow->cfs) + "\t\n";
     EXPECT_EQ(firstDifference(expected, dir.read("synth.txt")), "");
 
     // The same flows in cfs, written as an agency would, run beside it.
     WorkDir inCfs;
-    std::string agency = "# Synthetic creek\n# daily mean discharge, cubic feet per second\n"
-                         "agency_cd\tsite_no\tdatetime\tdischarge\tdischarge_cd\n5s\t15s\t20d\t14n\t10s\n";
-    for (const SyntheticDay& d : days) agency += "XX\t77700001\t" + iso(d) + "\t" + (d.missing ? "" : d.flow->cfs) + "\tA\n";
+    std::string agency =
+        "# Synthetic creek\n# daily mean discharge, cubic feet per second\n"
+        "agency_cd\tsite_no\tdatetime\tdischarge\tdischarge_cd\n5s\t15s\t20d\t14n\t10s\n";
+    for (const SyntheticDay& d : days)
+        agency += "XX\t77700001\t" + iso(d) + "\t" + (d.missing ? "" : d.flow->cfs) + "\tA\n";
     inCfs.write("synth.txt", agency);
     for (const WorkDir* run : {&dir, &inCfs}) {
         run->write("station.txt", tableHeader() + "synth.txt       55.4\r\n");
@@ -232,7 +239,8 @@ TEST(ImportStationFiles, MadeWithTheirHeadingsAndReadByKesp) {
 
     const auto run = runKesp(dir, "synth.txt\n1991\n1992\ny\ny\ny\n");
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.console.find(crlf({" FILE NAME:synth.txt       ", " DRAINAGE AREA:   38.61000    "})), std::string::npos)
+    EXPECT_NE(run.console.find(crlf({" FILE NAME:synth.txt       ", " DRAINAGE AREA:   38.61000    "})),
+              std::string::npos)
         << run.console;
     EXPECT_NE(run.console.find(crlf({" RECESSION INDEX TO BE USED (DAYS/LOG Q) =    45.00000    "})), std::string::npos)
         << run.console;
@@ -245,8 +253,10 @@ TEST(ImportStationFiles, TheOutputsLineReplacedAndTheRestKept) {
     dir.write("station.txt", before + "other.txt       5.0\nsynth.txt        9.9  a note\nlast.txt         7\n");
     const auto imported = runImport(dir, {"synth.csv", "--station-files", "--area", "55.4", "--area-units", "sq_mi"});
     ASSERT_EQ(imported.status, 0) << imported.errors;
-    EXPECT_EQ(dir.read("station.txt"), before + "other.txt       5.0\nsynth.txt      55.40  a note\nlast.txt         7\n");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"station.txt", "synth.csv", "synth.txt"}));  // no index.txt without --index
+    EXPECT_EQ(dir.read("station.txt"),
+              before + "other.txt       5.0\nsynth.txt      55.40  a note\nlast.txt         7\n");
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"station.txt", "synth.csv", "synth.txt"}));  // no index.txt without --index
 }
 
 TEST(ImportStationFiles, NothingWrittenUnlessEveryFileCanBe) {
@@ -309,24 +319,44 @@ TEST(ImportRefusals, ABadInputGivesOneLineStatus2AndNothingWritten) {
         const char* errors;
     };
     const Case cases[] = {
-        {"nocolumns.csv", "when,how much\n2000-01-01,1\n", {"nocolumns.csv"},
-         "kesp-import: nocolumns.csv, line 1: the header \"when,how much\" has no date column: name it with --date-column\n"},
-        {"noflow.csv", "date,stage_m\n2000-01-01,1\n", {"noflow.csv"},
-         "kesp-import: noflow.csv, line 1: the header \"date,stage_m\" has no flow column: name it with --flow-column\n"},
-        {"baddate.csv", "date,flow_cfs\n2000-01-31,1\n2000-01-32,2\n", {"baddate.csv"},
+        {"nocolumns.csv",
+         "when,how much\n2000-01-01,1\n",
+         {"nocolumns.csv"},
+         "kesp-import: nocolumns.csv, line 1: the header \"when,how much\" has no date column: name it with "
+         "--date-column\n"},
+        {"noflow.csv",
+         "date,stage_m\n2000-01-01,1\n",
+         {"noflow.csv"},
+         "kesp-import: noflow.csv, line 1: the header \"date,stage_m\" has no flow column: name it with "
+         "--flow-column\n"},
+        {"baddate.csv",
+         "date,flow_cfs\n2000-01-31,1\n2000-01-32,2\n",
+         {"baddate.csv"},
          "kesp-import: baddate.csv, line 3: the date \"2000-01-32\" cannot be read: the line is \"2000-01-32,2\"\n"},
-        {"ambiguous.csv", "Date;Flow (m3/s)\n01.02.2000;1,5\n02.02.2000;1,6\n", {"ambiguous.csv"},
+        {"ambiguous.csv",
+         "Date;Flow (m3/s)\n01.02.2000;1,5\n02.02.2000;1,6\n",
+         {"ambiguous.csv"},
          "kesp-import: ambiguous.csv, line 2: the date \"01.02.2000\" may be day first (DD/MM/YYYY) or month first "
-         "(MM/DD/YYYY), and no date of the file has a day above 12 to tell: give --date-format DMY or --date-format MDY\n"},
-        {"empty.csv", "", {"empty.csv"},
+         "(MM/DD/YYYY), and no date of the file has a day above 12 to tell: give --date-format DMY or --date-format "
+         "MDY\n"},
+        {"empty.csv",
+         "",
+         {"empty.csv"},
          "kesp-import: empty.csv: the file is empty (it holds no line but blank lines and # comments)\n"},
-        {"same.txt", "agency_cd\tsite_no\tdatetime\tflow\n5s\t15s\t20d\t14n\nXX\t1\t2000-01-01\t1\t\n", {"same.txt"},
+        {"same.txt",
+         "agency_cd\tsite_no\tdatetime\tflow\n5s\t15s\t20d\t14n\nXX\t1\t2000-01-01\t1\t\n",
+         {"same.txt"},
          "kesp-import: same.txt: this is the input file itself: give the output another name with --out\n"},
         {nullptr, "", {"missing.csv"}, "kesp-import: missing.csv: the file does not exist\n"},
-        {"good.csv", "date,flow_cfs\n2000-01-01,1\n", {"good.csv", "--out", "no/such/dir/good.txt"},
+        {"good.csv",
+         "date,flow_cfs\n2000-01-01,1\n",
+         {"good.csv", "--out", "no/such/dir/good.txt"},
          "kesp-import: cannot write no/such/dir/: No such file or directory\n"},
-        {"good.csv", "date,flow_cfs\n2000-01-01,1\n", {"good.csv", "--out", "a\tb.txt", "--station-files", "--area", "5", "--area-units", "km2"},
-         "kesp-import: station.txt: the name \"a\\tb.txt\" holds a control character, which a table line cannot hold\n"},
+        {"good.csv",
+         "date,flow_cfs\n2000-01-01,1\n",
+         {"good.csv", "--out", "a\tb.txt", "--station-files", "--area", "5", "--area-units", "km2"},
+         "kesp-import: station.txt: the name \"a\\tb.txt\" holds a control character, which a table line cannot "
+         "hold\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -353,7 +383,8 @@ TEST(ImportCommandLine, HelpVersionAndAWrongArgument) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.console.starts_with("usage: kesp-import INPUT [--out FILE]")) << help.console;
     EXPECT_EQ(help.errors, "");
-    for (const std::vector<std::string>& wrong : {std::vector<std::string>{}, {"a.csv", "--bogus"}, {"a.csv", "--units", "gpm"}}) {
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{}, {"a.csv", "--bogus"}, {"a.csv", "--units", "gpm"}}) {
         const auto run = runImport(dir, wrong);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.console, "");

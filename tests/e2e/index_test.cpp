@@ -38,8 +38,8 @@ std::string creekRecord() {
     return test::makeSyntheticRecord(spec).text;
 }
 
-const std::string kStation = crlf({"Drainage areas, square miles.", "", "", "", "", "", "", "", "", "FILE NAME   AREA",
-                                   "Creek.txt       55.4"});
+const std::string kStation =
+    crlf({"Drainage areas, square miles.", "", "", "", "", "", "", "", "", "FILE NAME   AREA", "Creek.txt       55.4"});
 
 const std::regex kResultLine(
     "recession index K = [0-9]+\\.[0-9] days per log cycle \\(interquartile range [0-9]+\\.[0-9] to [0-9]+\\.[0-9] "
@@ -63,9 +63,12 @@ std::string field(const std::string& csv, const std::string& column) {
     for (std::size_t i = 0; i < headerEnd; ++i) csv[i] == ',' ? names.emplace_back() : names.back() += csv[i];
     bool quoted = false;
     for (std::size_t i = headerEnd + 2; i < csv.size() && (quoted || csv[i] != '\r'); ++i) {
-        if (csv[i] == '"') quoted = !quoted;
-        else if (csv[i] == ',' && !quoted) values.emplace_back();
-        else values.back() += csv[i];
+        if (csv[i] == '"')
+            quoted = !quoted;
+        else if (csv[i] == ',' && !quoted)
+            values.emplace_back();
+        else
+            values.back() += csv[i];
     }
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i)
         if (names[i] == column) return values[i];
@@ -86,8 +89,10 @@ TEST(KespIndex, WrongArgumentsGiveTheUsageLineStatus2AndWriteNothing) {
         {{"Creek.txt", "--first", "1850"}, "--first takes a year from 1891 to 2040, not \"1850\""},
         {{"Creek.txt", "--last", "20x0"}, "--last takes a year from 1891 to 2040, not \"20x0\""},
         {{"Creek.txt", "--first", "1995", "--last", "1990"}, "--first 1995 comes after --last 1990"},
-        {{"Creek.txt", "--months", "6,13"}, "--months takes month numbers from 1 to 12 separated by commas, not \"6,13\""},
-        {{"Creek.txt", "--months", "6,,7"}, "--months takes month numbers from 1 to 12 separated by commas, not \"6,,7\""},
+        {{"Creek.txt", "--months", "6,13"},
+         "--months takes month numbers from 1 to 12 separated by commas, not \"6,13\""},
+        {{"Creek.txt", "--months", "6,,7"},
+         "--months takes month numbers from 1 to 12 separated by commas, not \"6,,7\""},
         {{"Creek.txt", "--months", "0"}, "--months takes month numbers from 1 to 12 separated by commas, not \"0\""},
         {{"Creek.txt", "--min-days", "2"}, "--min-days takes a number of days from 3 to 366, not \"2\""},
         {{"Creek.txt", "--out"}, "--out needs a value"},
@@ -117,7 +122,8 @@ TEST(KespIndex, HelpAndVersion) {
 TEST(KespIndex, BadInputGivesAClearMessageAndWritesNothing) {
     const std::string icy = withFlow(creekRecord(), "1981-01-03", "Ice");
     std::string flat = "agency_cd\tsite_no\tdatetime\tdischarge\n5s\t15s\t20d\t14n\n";
-    for (int day = 1; day <= 28; ++day) flat += "XX\t77700001\t1990-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "\t12\n";
+    for (int day = 1; day <= 28; ++day)
+        flat += "XX\t77700001\t1990-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "\t12\n";
     const struct {
         const char* what;
         std::string record;
@@ -126,20 +132,41 @@ TEST(KespIndex, BadInputGivesAClearMessageAndWritesNothing) {
         std::string errors;
     } cases[] = {
         {"a missing file", "", {"Nope.txt"}, 2, "kesp-index: Nope.txt: the file does not exist\n"},
-        {"a word for a flow", icy, {"Creek.txt"}, 2,
+        {"a word for a flow",
+         icy,
+         {"Creek.txt"},
+         2,
          "kesp-index: Creek.txt, line 6: a value that is not a valid number: \"Ice\"\n"},
-        {"not a daily-values file", "just text\n", {"Creek.txt"}, 2,
+        {"not a daily-values file",
+         "just text\n",
+         {"Creek.txt"},
+         2,
          "kesp-index: Creek.txt, line 2: end of file met while reading: no line of the file begins with \"agency\"\n"},
-        {"a period without data", creekRecord(), {"Creek.txt", "--first", "2010", "--last", "2012"}, 2,
+        {"a period without data",
+         creekRecord(),
+         {"Creek.txt", "--first", "2010", "--last", "2012"},
+         2,
          "kesp-index: Creek.txt: no daily values in 2010-2012 (the record holds 1981-2000)\n"},
-        {"no recession", flat, {"Creek.txt"}, 1,
+        {"no recession",
+         flat,
+         {"Creek.txt"},
+         1,
          "kesp-index: Creek.txt: no recession of 10 days in 1990-1990 (10 days of falling flow after the first 1 from "
          "the peak); try a longer period or fewer days (--min-days 7)\n"},
-        {"too few in the months given", creekRecord(), {"Creek.txt", "--months", "7", "--first", "1990", "--last", "1990"}, 1,
+        {"too few in the months given",
+         creekRecord(),
+         {"Creek.txt", "--months", "7", "--first", "1990", "--last", "1990"},
+         1,
          ""},
-        {"--out that is no directory", creekRecord(), {"Creek.txt", "--out", "nowhere"}, 2,
+        {"--out that is no directory",
+         creekRecord(),
+         {"Creek.txt", "--out", "nowhere"},
+         2,
          "kesp-index: --out nowhere: not a directory\n"},
-        {"a name kesp could never match in index.txt", creekRecord(), {"Long_creek_name.txt", "--write-index"}, 2,
+        {"a name kesp could never match in index.txt",
+         creekRecord(),
+         {"Long_creek_name.txt", "--write-index"},
+         2,
          "kesp-index: index.txt: the name \"Long_creek_name.txt\" is longer than the 12 columns of a table line, so "
          "kesp could never match it\n"},
     };
@@ -153,10 +180,11 @@ TEST(KespIndex, BadInputGivesAClearMessageAndWritesNothing) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.console, "");
         if (c.errors.empty()) {
-            EXPECT_TRUE(std::regex_match(r.errors, std::regex("kesp-index: Creek.txt: too few recession segments for an "
-                                                              "estimate in 1990-1990 beginning in the months 7: .*; try a "
-                                                              "longer period, more months \\(--months\\) or fewer days "
-                                                              "\\(--min-days 7\\)\n")))
+            EXPECT_TRUE(
+                std::regex_match(r.errors, std::regex("kesp-index: Creek.txt: too few recession segments for an "
+                                                      "estimate in 1990-1990 beginning in the months 7: .*; try a "
+                                                      "longer period, more months \\(--months\\) or fewer days "
+                                                      "\\(--min-days 7\\)\n")))
                 << r.errors;
         } else {
             EXPECT_EQ(r.errors, c.errors);
@@ -184,10 +212,12 @@ TEST(KespIndex, ADependenceOnTheSeasonIsNotedOnStandardError) {
     const RunResult r = runIndex(dir.path(), {"verde.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(std::regex_match(r.console, kResultLine)) << r.console;
-    EXPECT_TRUE(std::regex_match(r.errors, std::regex("kesp-index: note: K depends on the season: [^\n]*; consider --months\n")))
+    EXPECT_TRUE(std::regex_match(r.errors,
+                                 std::regex("kesp-index: note: K depends on the season: [^\n]*; consider --months\n")))
         << r.errors;
     EXPECT_NE(field(dir.read("kesp-index-summary.csv"), "findings").find("K depends on the season"), std::string::npos);
-    EXPECT_NE(dir.read("kesp-index.html").find("outside 1 to 500 square miles"), std::string::npos) << "4671 square miles";
+    EXPECT_NE(dir.read("kesp-index.html").find("outside 1 to 500 square miles"), std::string::npos)
+        << "4671 square miles";
 }
 
 TEST(KespIndex, WritesItsThreeFilesAndOneLineTheSameInTheWorkingDirectoryAndInOut) {
@@ -201,7 +231,7 @@ TEST(KespIndex, WritesItsThreeFilesAndOneLineTheSameInTheWorkingDirectoryAndInOu
     EXPECT_EQ(inPlace.errors, "");
     EXPECT_TRUE(std::regex_match(inPlace.console, kResultLine)) << inPlace.console;
     EXPECT_EQ(here.names(), (std::vector<std::string>{"Creek.txt", "kesp-index-segments.csv", "kesp-index-summary.csv",
-                                                       "kesp-index.html", "station.txt"}));
+                                                      "kesp-index.html", "station.txt"}));
     const RunResult elsewhere = runIndex(there.path(), {"Creek.txt", "--out", out.path().string()});
     EXPECT_EQ(elsewhere.status, 0);
     EXPECT_EQ(elsewhere.console, inPlace.console);
@@ -217,10 +247,12 @@ TEST(KespIndex, WritesItsThreeFilesAndOneLineTheSameInTheWorkingDirectoryAndInOu
     EXPECT_NEAR(k, 45.0, 45.0 * 0.05);
     char digits[32];
     const std::string shown(digits, std::to_chars(digits, digits + sizeof digits, k, std::chars_format::fixed, 1).ptr);
-    EXPECT_EQ(inPlace.console.rfind("recession index K = " + shown + " days per log cycle (", 0), 0u) << inPlace.console;
+    EXPECT_EQ(inPlace.console.rfind("recession index K = " + shown + " days per log cycle (", 0), 0u)
+        << inPlace.console;
     for (const char* name : {"kesp-index-segments.csv", "kesp-index-summary.csv"}) {
         const std::string csv = here.read(name);
-        EXPECT_EQ(std::regex_replace(csv, std::regex("\r\n"), "").find('\n'), std::string::npos) << name << ": CR LF only";
+        EXPECT_EQ(std::regex_replace(csv, std::regex("\r\n"), "").find('\n'), std::string::npos)
+            << name << ": CR LF only";
         EXPECT_TRUE(csv.ends_with("\r\n")) << name;
     }
     const std::string page = here.read("kesp-index.html");
@@ -257,7 +289,8 @@ TEST(KespIndex, TheReadersFindingsAreWarningsOnStandardError) {
     const std::size_t at = endsEarly.find("XX\t77700001\t1991-01-01");
     endsEarly.insert(at, "\n");
     const std::string blankLine = std::to_string(std::count(endsEarly.begin(), endsEarly.begin() + at, '\n') + 1);
-    const std::string doubtfulArea = crlf({"", "", "", "", "", "", "", "", "", "FILE NAME   AREA", "Creek.txt       55,4"});
+    const std::string doubtfulArea =
+        crlf({"", "", "", "", "", "", "", "", "", "FILE NAME   AREA", "Creek.txt       55,4"});
     const struct {
         const char* what;
         std::string record, station, errors;
@@ -287,7 +320,8 @@ TEST(KespIndex, TheReadersFindingsAreWarningsOnStandardError) {
     WorkDir dir;
     dir.write("Creek.txt", endsEarly);
     ASSERT_EQ(runIndex(dir.path(), {"Creek.txt"}).status, 0);
-    EXPECT_EQ(field(dir.read("kesp-index-summary.csv"), "last_year"), "1990") << "the years after the blank line unread";
+    EXPECT_EQ(field(dir.read("kesp-index-summary.csv"), "last_year"), "1990")
+        << "the years after the blank line unread";
 }
 
 // K written into index.txt is the K that kesp then uses.
@@ -295,19 +329,22 @@ TEST(KespIndex, WriteIndexPutsKIntoIndexTxtAndKespReadsIt) {
     WorkDir dir;
     dir.write("Creek.txt", creekRecord());
     dir.write("station.txt", kStation);
-    const std::string others = crlf({"Recession indexes.", "", "", "", "", "", "", "", "", "FILE NAME   INDEX",
-                                     "Other.txt       4000", "Creek.txt       6000  (an old guess)", "Last.txt        5000"});
+    const std::string others =
+        crlf({"Recession indexes.", "", "", "", "", "", "", "", "", "FILE NAME   INDEX", "Other.txt       4000",
+              "Creek.txt       6000  (an old guess)", "Last.txt        5000"});
     dir.write("index.txt", others);
     const RunResult r = runIndex(dir.path(), {"Creek.txt", "--write-index"});
     ASSERT_EQ(r.status, 0) << r.errors;
     // K to two decimals in columns 13-20 of the line that was there.
     const double k = number(field(dir.read("kesp-index-summary.csv"), "k_days_per_log_cycle"));
     char digits[32];
-    const std::string decimals(digits, std::to_chars(digits, digits + sizeof digits, k, std::chars_format::fixed, 2).ptr);
+    const std::string decimals(digits,
+                               std::to_chars(digits, digits + sizeof digits, k, std::chars_format::fixed, 2).ptr);
     const std::string field82 = std::string(8 - decimals.size(), ' ') + decimals;
     const std::string index = dir.read("index.txt");
-    EXPECT_EQ(index, crlf({"Recession indexes.", "", "", "", "", "", "", "", "", "FILE NAME   INDEX", "Other.txt       4000",
-                           "Creek.txt   " + field82 + "  (an old guess)", "Last.txt        5000"}));
+    EXPECT_EQ(index,
+              crlf({"Recession indexes.", "", "", "", "", "", "", "", "", "FILE NAME   INDEX", "Other.txt       4000",
+                    "Creek.txt   " + field82 + "  (an old guess)", "Last.txt        5000"}));
     const RunResult run = runKesp(dir, "Creek.txt\n1981\n2000\ny\ny\n\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     const std::size_t at = run.console.find("RECESSION INDEX TO BE USED (DAYS/LOG Q) =");
@@ -342,7 +379,8 @@ TEST(KespIndex, WriteIndexMakesANewIndexTxtWithItsHeading) {
     ASSERT_EQ(r.status, 0) << r.errors;
     const std::string index = out.read("index.txt");
     EXPECT_EQ(index.rfind("Recession index of each daily-values file, days per log cycle.\r\n", 0), 0u);
-    EXPECT_TRUE(std::regex_search(index, std::regex("\r\nFILE NAME   INDEX   \r\nCreek\\.txt   [ 0-9]{5}\\.[0-9]{2}\r\n$")))
+    EXPECT_TRUE(
+        std::regex_search(index, std::regex("\r\nFILE NAME   INDEX   \r\nCreek\\.txt   [ 0-9]{5}\\.[0-9]{2}\r\n$")))
         << index;
     EXPECT_FALSE(dir.has("index.txt"));
 }

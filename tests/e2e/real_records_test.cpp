@@ -245,8 +245,9 @@ TEST_P(RealRecord, CompletesAndAgreesWithAnIndependentReading) {
     EXPECT_EQ(static_cast<size_t>(field(summary, 40, 8)), peaks.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedData, RealRecord, ::testing::ValuesIn(kRecords),
-                         [](const auto& param) { return std::string(param.param.file).substr(0, std::string(param.param.file).find('.')); });
+INSTANTIATE_TEST_SUITE_P(SharedData, RealRecord, ::testing::ValuesIn(kRecords), [](const auto& param) {
+    return std::string(param.param.file).substr(0, std::string(param.param.file).find('.'));
+});
 
 TEST(RealRecordWithIce, EndsWithTheLineOfTheFirstWordAndRunsOnceFixed) {
     const fs::path data = sharedDir("data");
@@ -255,9 +256,10 @@ TEST(RealRecordWithIce, EndsWithTheLineOfTheFirstWordAndRunsOnceFixed) {
     for (const char* name : {"wbdelaw.txt", "station.txt", "index.txt"}) fs::copy_file(data / name, dir.path() / name);
     auto run = runKesp(dir, "wbdelaw.txt\n2006\n2006\ny\ny\ny\ny\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.errors, "kesp: wbdelaw.txt, line 137: a value that is not a valid number: \"Ice\"\n"
-                          "kesp: hint: the record holds the word \"Ice\" where a flow is: kesp-import wbdelaw.txt "
-                          "writes a copy of it in which such days are days without data\n");
+    EXPECT_EQ(run.errors,
+              "kesp: wbdelaw.txt, line 137: a value that is not a valid number: \"Ice\"\n"
+              "kesp: hint: the record holds the word \"Ice\" where a flow is: kesp-import wbdelaw.txt "
+              "writes a copy of it in which such days are days without data\n");
 
     // With the ice days left empty, as a hydrologist would mend the file, the run
     // completes; the record of 2006 is not complete, so the summary line is marked.
@@ -305,34 +307,32 @@ TEST(RealRecordStation, TheRequirementDialogueWithFilesWrittenByTheTest) {
     const std::string from = " READING FILE NAMED station.txt\r\n";
     size_t at = run.console.find(from);
     ASSERT_NE(at, std::string::npos);
-    const std::string expected = crlf({
-        " READING FILE NAMED station.txt",
-        " FILE NAME:yahara.txt      ",
-        " DRAINAGE AREA:   73.90000    ",
-        "  ",
-    }) + test::kRecessionIndexQuestion + crlf({
-        " ENTER RECESSION INDEX (DAYS/LOGQ):",
-    }) + test::kRequirementQuestion + crlf({
-        "  ",
-        "  ",
-        " BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION",
-        " IS THE FOLLOWING, IN DAYS ...............            3",
-        "  ",
-        " NOTE: AN INCREASE IN THIS VARIABLE CAN REDUCE THE ",
-        " INFLUENCE OF ERRORS DUE TO DIRECT SURFACE RUNOFF  ",
-        " BUT MAY ALSO INDUCE OTHER ERRORS BECAUSE THERE WILL",
-        " BE A REDUCTION IN THE NUMBER OF PEAKS THAT ARE     ",
-        " DETECTED. ",
-        "  ",
-        " ENTER THE NUMBER OF DAYS BY WHICH THE        ",
-        " REQUIREMENT OF ANTECEDENT RECESSION IS       ",
-        " TO BE INCREASED, OR SPECIFY ZERO IF YOU      ",
-        " WANT IT TO REMAIN UNCHANGED:                 ",
-        "              (ENTER 1, 2, 3, OR 0)           ",
-        " SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT",
-        " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      ",
-        // The critical time of 0.2144 x 12.5 = 2.68 days lies below the requirement of 4.
-    }) + test::kTimeLimitBox + crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"});
+    const std::string expected =
+        crlf({
+            " READING FILE NAMED station.txt",
+            " FILE NAME:yahara.txt      ",
+            " DRAINAGE AREA:   73.90000    ",
+            "  ",
+        }) +
+        test::kRecessionIndexQuestion +
+        crlf({
+            " ENTER RECESSION INDEX (DAYS/LOGQ):",
+        }) +
+        test::kRequirementQuestion +
+        crlf({
+            "  ", "  ", " BY DEFAULT, THE REQUIREMENT OF ANTECEDENT RECESSION",
+            " IS THE FOLLOWING, IN DAYS ...............            3", "  ",
+            " NOTE: AN INCREASE IN THIS VARIABLE CAN REDUCE THE ",
+            " INFLUENCE OF ERRORS DUE TO DIRECT SURFACE RUNOFF  ",
+            " BUT MAY ALSO INDUCE OTHER ERRORS BECAUSE THERE WILL",
+            " BE A REDUCTION IN THE NUMBER OF PEAKS THAT ARE     ", " DETECTED. ", "  ",
+            " ENTER THE NUMBER OF DAYS BY WHICH THE        ", " REQUIREMENT OF ANTECEDENT RECESSION IS       ",
+            " TO BE INCREASED, OR SPECIFY ZERO IF YOU      ",
+            " WANT IT TO REMAIN UNCHANGED:                 ", "              (ENTER 1, 2, 3, OR 0)           ",
+            " SPECIFY CHANGING THE REQUIREMENT OF ANTECEDENT", " RECESSION BY 1, 2, OR 3 OR ELSE ENTER 0.      ",
+            // The critical time of 0.2144 x 12.5 = 2.68 days lies below the requirement of 4.
+        }) +
+        test::kTimeLimitBox + crlf({"  FINDING DAYS OF SUFFICIENT ANTECEDENT RECESSION"});
     EXPECT_EQ(run.console.substr(at, expected.size()), expected);
     EXPECT_NE(dir.read("kesppek.txt").find(" REQMT OF ANT. RECESSION :            4\r\n"), std::string::npos);
 }

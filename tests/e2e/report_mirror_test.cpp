@@ -137,8 +137,9 @@ struct Shape {
 };
 
 std::string syntheticRecord(const Shape& shape) {
-    std::string text = "# station 77700001 Synthetic creek\nagency_cd\tsite_no\tdatetime\tdischarge\tdischarge_cd\n"
-                       "5s\t15s\t20d\t14n\t10s\n";
+    std::string text =
+        "# station 77700001 Synthetic creek\nagency_cd\tsite_no\tdatetime\tdischarge\tdischarge_cd\n"
+        "5s\t15s\t20d\t14n\t10s\n";
     const int flatYear = shape.first <= Date{shape.first.year, 2, 3} ? shape.first.year : shape.first.year + 1;
     const double recession = std::pow(10.0, -1.0 / 40.0);
     double ground = 20, quick = 0;
@@ -176,7 +177,7 @@ struct MirrorRun {
     const char* area;            // station.txt, square miles
     const char* index;           // index.txt, two implied decimals
     const char* answers;
-    const char* zeroFlow;        // typed in the run and given to kesp-report, or null for the default
+    const char* zeroFlow;  // typed in the run and given to kesp-report, or null for the default
 };
 
 // The answers: the file, the first and last year, zero flows to 0.01 cfs (y, or n
@@ -264,7 +265,8 @@ std::string afterMark(const std::string& line, char mark) { return trim(line.sub
 std::vector<std::string> yearRows(const std::string& text, std::size_t length, const Facts& f) {
     std::vector<std::string> rows;
     for (const std::string& line : linesOf(text)) {
-        if (line.size() != length || trim(line.substr(0, 6)).find_first_not_of("0123456789") != std::string::npos) continue;
+        if (line.size() != length || trim(line.substr(0, 6)).find_first_not_of("0123456789") != std::string::npos)
+            continue;
         const int year = parsed<int>(line.substr(0, 6));
         if (year >= f.startYear && year <= f.endYear) rows.push_back(line);
     }
@@ -322,7 +324,8 @@ std::vector<OverRunoff> yearsOverRunoff(const WorkDir& dir, const Facts& f) {
         const std::optional<double> runoff = runoffOf(f, first, last);
         if (recharge.empty() || recharge == "-99.99" || !runoff || !(*runoff > 0)) return;
         const double shown = parsed<double>(recharge);
-        ASSERT_GT(std::fabs(shown - *runoff), 0.005) << "too close to call: " << year << ", " << recharge << " in against " << *runoff;
+        ASSERT_GT(std::fabs(shown - *runoff), 0.005)
+            << "too close to call: " << year << ", " << recharge << " in against " << *runoff;
         if (shown > *runoff) found.push_back({isWaterYear, year, recharge, *runoff, first, last});
     };
     for (int year = f.startYear; year <= f.endYear; ++year) {
@@ -405,9 +408,11 @@ Facts factsOf(const WorkDir& dir, const MirrorRun& run) {
     f.overRunoff = yearsOverRunoff(dir, f);
     // Five days or more of one flow, but for days of zero flow (a dry channel); runs
     // of days marked provisional or estimated.
-    f.sameFlow = stretches(f, [&](int p) { return shortest(f.flowAt(p)); },
-                           [&](const Stretch& s) { return s.days() >= 5 && parsed<float>(f.at(s.first).flowText) != 0; });
-    f.marked = stretches(f, [&](int p) { return marks(f.at(p).qualifier); }, [](const Stretch& s) { return !s.what.empty(); });
+    f.sameFlow = stretches(
+        f, [&](int p) { return shortest(f.flowAt(p)); },
+        [&](const Stretch& s) { return s.days() >= 5 && parsed<float>(f.at(s.first).flowText) != 0; });
+    f.marked = stretches(
+        f, [&](int p) { return marks(f.at(p).qualifier); }, [](const Stretch& s) { return !s.what.empty(); });
     return f;
 }
 
@@ -449,10 +454,10 @@ void expectPeaks(const WorkDir& dir, const Facts& f) {
         const char* column;
         std::size_t start, width;
     };
-    static const Field kFields[] = {{"TP_day", 0, 5},   {"TS_day", 5, 5},          {"TE_day", 10, 5},   {"TA_day", 15, 8},
-                                    {"TBC_day", 23, 8}, {"QP_cfs", 31, 7},         {"QA_cfs", 38, 7},   {"QB_cfs", 45, 7},
-                                    {"QC_cfs", 52, 7},  {"C_cfs_sqrt_day", 59, 8}, {"DELQ_cfs", 67, 7}, {"RECH_in", 74, 7},
-                                    {"year", 81, 6},    {"month", 87, 4}};
+    static const Field kFields[] = {
+        {"TP_day", 0, 5},    {"TS_day", 5, 5},   {"TE_day", 10, 5}, {"TA_day", 15, 8}, {"TBC_day", 23, 8},
+        {"QP_cfs", 31, 7},   {"QA_cfs", 38, 7},  {"QB_cfs", 45, 7}, {"QC_cfs", 52, 7}, {"C_cfs_sqrt_day", 59, 8},
+        {"DELQ_cfs", 67, 7}, {"RECH_in", 74, 7}, {"year", 81, 6},   {"month", 87, 4}};
     for (std::size_t r = 0; r < csv.rows.size(); ++r) {
         const std::string& row = f.peakRows[r];
         const std::string where = "peak " + std::to_string(r + 1) + ": " + row;
@@ -462,7 +467,8 @@ void expectPeaks(const WorkDir& dir, const Facts& f) {
             if (text.find_first_not_of('*') == std::string::npos) continue;  // too wide for the text
             EXPECT_EQ(asShownBy(csv.at(r, field.column), text), text) << field.column << ", " << where;
         }
-        const int tp = parsed<int>(row.substr(0, 5)), ts = parsed<int>(row.substr(5, 5)), te = parsed<int>(row.substr(10, 5));
+        const int tp = parsed<int>(row.substr(0, 5)), ts = parsed<int>(row.substr(5, 5)),
+                  te = parsed<int>(row.substr(10, 5));
         ASSERT_TRUE(1 <= tp && tp < ts && ts <= te && te <= f.count()) << where;
         const Date peakDate = f.at(tp).date;
         EXPECT_EQ(csv.at(r, "peak_date"), iso(peakDate)) << where;
@@ -611,7 +617,8 @@ std::vector<std::string> linksOf(std::string_view html) {
     std::vector<std::string> links;
     for (std::size_t at = html.find("<a href=\""); at != std::string_view::npos; at = html.find("<a href=\"", at + 1)) {
         const std::size_t href = at + 9, close = html.find("\">", href), end = html.find("</a>", close);
-        links.push_back(std::string(html.substr(href, close - href)) + " " + std::string(html.substr(close + 2, end - close - 2)));
+        links.push_back(std::string(html.substr(href, close - href)) + " " +
+                        std::string(html.substr(close + 2, end - close - 2)));
     }
     return links;
 }
@@ -628,7 +635,8 @@ std::vector<PageItem> pageCautions(const Facts& f) {
     std::vector<PageItem> items{{"Results peak by peak and month by month are for screening only", {}, {}}};
     if (f.area < 1 || f.area > 500) items.push_back({"The drainage area lies outside 1 to 500 square miles", {}, {}});
     if (f.requirement > static_cast<int>(parsed<double>(f.criticalTimeText)))
-        items.push_back({"The requirement of antecedent recession exceeds the time limit for the end of recession", {}, {}});
+        items.push_back(
+            {"The requirement of antecedent recession exceeds the time limit for the end of recession", {}, {}});
     if (!f.complete) items.push_back({"The record of the period is not complete", {}, {}});
     if (!f.overRunoff.empty()) {
         PageItem item{"Recharge exceeds the streamflow of the year", {}, {}};
@@ -642,13 +650,16 @@ std::vector<PageItem> pageCautions(const Facts& f) {
     if (!f.negativePeaks.empty())
         items.push_back({std::to_string(f.negativePeaks.size()) + " of " + std::to_string(f.peakRows.size()) +
                              " peaks have negative recharge",
-                         {}, {}});
+                         {},
+                         {}});
     if (!f.sameFlow.empty()) {
         PageItem item{std::to_string(f.sameFlow.size()) + " runs of 5 days or more of identical flow, " +
                           std::to_string(daysOf(f.sameFlow)) + " days in all",
-                      {}, {}};
+                      {},
+                      {}};
         std::vector<Stretch> longest = f.sameFlow;  // the ten longest, the earlier first among equals
-        std::stable_sort(longest.begin(), longest.end(), [](const Stretch& a, const Stretch& b) { return a.days() > b.days(); });
+        std::stable_sort(longest.begin(), longest.end(),
+                         [](const Stretch& a, const Stretch& b) { return a.days() > b.days(); });
         longest.resize(std::min<std::size_t>(longest.size(), 10));
         for (const Stretch& s : longest) {
             const std::string range = iso(f.at(s.first).date) + " to " + iso(f.at(s.last).date);
@@ -660,7 +671,8 @@ std::vector<PageItem> pageCautions(const Facts& f) {
     if (!f.marked.empty()) {
         PageItem item{std::to_string(daysOf(f.marked, 'P')) + " days of the period are marked provisional (P) and " +
                           std::to_string(daysOf(f.marked, 'e')) + " estimated (e)",
-                      {}, {}};
+                      {},
+                      {}};
         std::set<int> years;
         for (const Stretch& s : f.marked)
             for (int p = s.first; p <= s.last; ++p) years.insert(waterYearOf(f.at(p).date));
@@ -684,16 +696,18 @@ void expectCautions(const WorkDir& dir, const Facts& f) {
     for (bool waterYear : {true, false})
         for (const OverRunoff& o : f.overRunoff)
             if (o.waterYear == waterYear)
-                rows.push_back(std::string("recharge_exceeds_runoff_") + (waterYear ? "water_year," : "calendar_year,") +
-                               iso(o.first) + "," + iso(o.last) + "," + days(o.first, o.last) + "," +
-                               (waterYear ? std::to_string(o.year) : "") + ",," + o.recharge + "," + fixed(o.runoff, 2) + ",,");
+                rows.push_back(std::string("recharge_exceeds_runoff_") +
+                               (waterYear ? "water_year," : "calendar_year,") + iso(o.first) + "," + iso(o.last) + "," +
+                               days(o.first, o.last) + "," + (waterYear ? std::to_string(o.year) : "") + ",," +
+                               o.recharge + "," + fixed(o.runoff, 2) + ",,");
     for (int peak : f.negativePeaks) {
         const std::string& row = f.peakRows.at(static_cast<std::size_t>(peak - 1));
         const Date d = f.at(parsed<int>(row.substr(0, 5))).date;
         rows.push_back("negative_recharge," + iso(d) + "," + iso(d) + ",1," + std::to_string(waterYearOf(d)) + "," +
                        std::to_string(peak) + "," + trim(row.substr(74, 7)) + ",,,");
     }
-    for (const auto& [kind, stretches] : {std::pair{"same_flow", &f.sameFlow}, std::pair{"provisional_or_estimated", &f.marked}})
+    for (const auto& [kind, stretches] :
+         {std::pair{"same_flow", &f.sameFlow}, std::pair{"provisional_or_estimated", &f.marked}})
         for (const Stretch& s : *stretches)
             rows.push_back(std::string(kind) + "," + iso(f.at(s.first).date) + "," + iso(f.at(s.last).date) + "," +
                            std::to_string(s.days()) + "," + std::to_string(waterYearOf(f.at(s.first).date)) + ",,,," +
@@ -725,7 +739,8 @@ void expectCautions(const WorkDir& dir, const Facts& f) {
     ASSERT_EQ(items.size(), expected.size()) << section;
     for (std::size_t i = 0; i < items.size(); ++i) {
         EXPECT_TRUE(items[i].starts_with(expected[i].opening)) << items[i] << "\nexpected: " << expected[i].opening;
-        for (const std::string& fact : expected[i].facts) EXPECT_NE(items[i].find(fact), std::string::npos) << items[i] << "\nlacks: " << fact;
+        for (const std::string& fact : expected[i].facts)
+            EXPECT_NE(items[i].find(fact), std::string::npos) << items[i] << "\nlacks: " << fact;
         EXPECT_EQ(linksOf(items[i]), expected[i].links) << items[i];
     }
     std::vector<std::string> panels, wanted;
@@ -757,11 +772,12 @@ TEST(KespReportMirror, EveryTableAgreesWithWhatItMirrors) {
         ASSERT_EQ(report.status, 0) << report.errors;
         const Facts facts = factsOf(dir, run);
         // A word on standard error only where zero flows were taken as the default.
-        EXPECT_EQ(report.errors, facts.zeroDays && run.zeroFlow == nullptr
-                                     ? "kesp-report: warning: the period has days of zero flow, taken as 0.01 cfs as kesp "
-                                       "takes them unless told otherwise; if the run was given another flow, give it with "
-                                       "--zero-flow\n"
-                                     : "");
+        EXPECT_EQ(report.errors,
+                  facts.zeroDays && run.zeroFlow == nullptr
+                      ? "kesp-report: warning: the period has days of zero flow, taken as 0.01 cfs as kesp "
+                        "takes them unless told otherwise; if the run was given another flow, give it with "
+                        "--zero-flow\n"
+                      : "");
         expectPeaks(dir, facts);
         expectDays(dir, facts);
         expectMonths(dir, facts);

@@ -78,8 +78,8 @@ Agreement expectPeaksAgree(const WorkDir& dir) {
     struct Column {
         int start, width, csv, decimals;  // decimals -1: a whole number
     };
-    const Column columns[] = {{0, 5, 2, -1},  {5, 5, 3, -1},  {10, 5, 4, -1}, {15, 8, 5, 2},  {23, 8, 6, 2},
-                              {31, 7, 7, 1},  {38, 7, 8, 3},  {45, 7, 9, 3},  {52, 7, 10, 3}, {59, 8, 11, 3},
+    const Column columns[] = {{0, 5, 2, -1},  {5, 5, 3, -1},  {10, 5, 4, -1},  {15, 8, 5, 2},  {23, 8, 6, 2},
+                              {31, 7, 7, 1},  {38, 7, 8, 3},  {45, 7, 9, 3},   {52, 7, 10, 3}, {59, 8, 11, 3},
                               {67, 7, 12, 3}, {74, 7, 13, 3}, {81, 6, 14, -1}, {87, 4, 15, -1}};
     for (std::size_t r = 1; r < csv.size() && 12 + r < peakFile.size(); ++r) {
         const std::string& row = peakFile[12 + r];
@@ -119,7 +119,10 @@ void expectDaysJoinPeaks(const WorkDir& dir) {
     const auto split = [](const std::string& row) {
         std::vector<std::string> cells(1);
         for (char c : row) {
-            if (c == ',') cells.emplace_back(); else cells.back().push_back(c);
+            if (c == ',')
+                cells.emplace_back();
+            else
+                cells.back().push_back(c);
         }
         return cells;
     };
@@ -160,7 +163,8 @@ void expectWellFormed(const std::string& page, std::size_t panels) {
         xmlNodePtr node = todo.back();
         todo.pop_back();
         for (; node != nullptr; node = node->next) {
-            if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>("svg")) == 0) ++svgs;
+            if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>("svg")) == 0)
+                ++svgs;
             if (node->children != nullptr) todo.push_back(node->children);
         }
     }
@@ -193,7 +197,8 @@ TEST(KespReport, WritesEveryFileOnTheExampleAndTheRealRecords) {
             answers = dir.read("answers.txt");
         } else {
             if (data.empty()) continue;
-            for (const char* name : {run.record, "station.txt", "index.txt"}) fs::copy_file(data / name, dir.path() / name);
+            for (const char* name : {run.record, "station.txt", "index.txt"})
+                fs::copy_file(data / name, dir.path() / name);
             answers = run.answers;
         }
         ASSERT_EQ(runKesp(dir, answers).status, 0);
@@ -202,10 +207,11 @@ TEST(KespReport, WritesEveryFileOnTheExampleAndTheRealRecords) {
         const RunResult report = runReport(elsewhere.path(), {dir.path().string()});
         ASSERT_EQ(report.status, 0) << report.errors;
         // The example's dry summer of 1988: its zero flows taken as 0.01 cfs, as the run took them, with a word.
-        EXPECT_EQ(report.errors, run.record != nullptr ? ""
-                                                       : "kesp-report: warning: the period has days of zero flow, taken as "
-                                                         "0.01 cfs as kesp takes them unless told otherwise; if the run "
-                                                         "was given another flow, give it with --zero-flow\n");
+        EXPECT_EQ(report.errors, run.record != nullptr
+                                     ? ""
+                                     : "kesp-report: warning: the period has days of zero flow, taken as "
+                                       "0.01 cfs as kesp takes them unless told otherwise; if the run "
+                                       "was given another flow, give it with --zero-flow\n");
         std::string expected;
         for (const char* name : kWritten) expected += "wrote " + (dir.path() / name).string() + "\n";
         EXPECT_EQ(report.console, expected);
@@ -243,8 +249,8 @@ TEST(KespReport, IncompleteMonthsAreEmptyNeverZero) {
     EXPECT_EQ(lines(dir.read("kesp-water-years.csv")).back(), "2012,2011-10-01,2012-09-30,,,,");
     const std::vector<std::string> summary = lines(dir.read("kesp-summary.csv"));
     const std::vector<std::string> header = fields(summary[0]), row = fields(summary[1]);
-    for (const char* mean : {"mean_recharge_in_per_year", "mean_runoff_in_per_year", "mean_baseflow_in_per_year",
-                             "recharge_to_runoff"})
+    for (const char* mean :
+         {"mean_recharge_in_per_year", "mean_runoff_in_per_year", "mean_baseflow_in_per_year", "recharge_to_runoff"})
         EXPECT_EQ(row[std::find(header.begin(), header.end(), mean) - header.begin()], "") << mean;
     EXPECT_EQ(row[std::find(header.begin(), header.end(), "record_complete") - header.begin()], "false");
     expectNoMarkers(dir);
@@ -257,13 +263,14 @@ TEST(KespReport, RefusesAPeakFileTheRecordDoesNotGive) {
     ASSERT_EQ(std::system(("'" KESP_EXAMPLE_GENERATOR "' '" + base.path().string() + "'").c_str()), 0);
     struct Change {
         const char* what;
-        std::string answers;          // the run of kesp
+        std::string answers;  // the run of kesp
         std::function<void(WorkDir&)> after;
         std::vector<std::string> arguments;
-        std::string error;            // standard error, or empty for success
+        std::string error;  // standard error, or empty for success
     };
-    const std::string kMayBe = ": the peak file may be another run's, or the record may have changed, or the run set "
-                               "its zero flows to a typed value: give it with --zero-flow\n";
+    const std::string kMayBe =
+        ": the peak file may be another run's, or the record may have changed, or the run set "
+        "its zero flows to a typed value: give it with --zero-flow\n";
     const std::string answers = base.read("answers.txt");
     const std::string typedZero = "Indian.txt\n1982\n2010\nn\n2\ny\ny\n\n";
     auto changeLine = [](WorkDir& d, std::size_t line, std::size_t column, char c) {
@@ -274,37 +281,56 @@ TEST(KespReport, RefusesAPeakFileTheRecordDoesNotGive) {
         d.write("kesppek.txt", text);
     };
     const Change changes[] = {
-        {"a digit of a row", answers, [&](WorkDir& d) { changeLine(d, 20, 4, '9'); }, {},
+        {"a digit of a row",
+         answers,
+         [&](WorkDir& d) { changeLine(d, 20, 4, '9'); },
+         {},
          "kesp-report: kesppek.txt, line 20: TP (columns 1-5) is \"  119\", but Indian.txt gives \"  115\"" + kMayBe},
-        {"another recession index", answers, [&](WorkDir& d) { changeLine(d, 9, 7, '6'); }, {},
+        {"another recession index",
+         answers,
+         [&](WorkDir& d) { changeLine(d, 9, 7, '6'); },
+         {},
          "kesp-report: kesppek.txt, line 10: \" CRITICAL TIME =    9.690880    \" differs from what Indian.txt gives "
-         "(\" CRITICAL TIME =    13.97888    \")" + kMayBe},
-        {"a changed record", answers,
+         "(\" CRITICAL TIME =    13.97888    \")" +
+             kMayBe},
+        {"a changed record",
+         answers,
          [](WorkDir& d) {
              std::string record = d.read("Indian.txt");
              record.replace(record.find("1995-05-05\t") + 11, 1, "7");
              d.write("Indian.txt", record);
          },
-         {}, "kesp-report: kesppek.txt, line 266: TE (columns 11-15) is \" 4877\", but Indian.txt gives \" 4872\"" + kMayBe},
-        {"a zero flow typed in the run", typedZero, nullptr, {},
+         {},
+         "kesp-report: kesppek.txt, line 266: TE (columns 11-15) is \" 4877\", but Indian.txt gives \" 4872\"" +
+             kMayBe},
+        {"a zero flow typed in the run",
+         typedZero,
+         nullptr,
+         {},
          "kesp-report: kesppek.txt, line 142: TP (columns 1-5) is \" 2420\", but Indian.txt gives \" 2423\"" + kMayBe},
-        {"another drainage area", answers,
+        {"another drainage area",
+         answers,
          [](WorkDir& d) {
              std::string station = d.read("station.txt");
              station.replace(station.find("    55.4"), 8, "    55.5");
              d.write("station.txt", station);
          },
          {},
-         "kesp-report: kesppek.txt, line 17: RECH (columns 75-81) is \"  0.101\", but Indian.txt gives \"  0.100\": only "
+         "kesp-report: kesppek.txt, line 17: RECH (columns 75-81) is \"  0.101\", but Indian.txt gives \"  0.100\": "
+         "only "
          "the recharge differs, so the drainage area in station.txt (55.5 square miles) is likely not the run's\n"},
         {"the zero flow given", typedZero, nullptr, {"--zero-flow", "2"}, ""},
-        {"no peak file", answers, [](WorkDir& d) { fs::remove(d.path() / "kesppek.txt"); }, {},
+        {"no peak file",
+         answers,
+         [](WorkDir& d) { fs::remove(d.path() / "kesppek.txt"); },
+         {},
          "kesp-report: kesppek.txt: the file does not exist (run kesp first)\n"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         WorkDir dir;
-        for (const char* name : {"Indian.txt", "station.txt", "index.txt"}) fs::copy_file(base.path() / name, dir.path() / name);
+        for (const char* name : {"Indian.txt", "station.txt", "index.txt"})
+            fs::copy_file(base.path() / name, dir.path() / name);
         ASSERT_EQ(runKesp(dir, c.answers).status, 0);
         if (c.after) c.after(dir);
         const RunResult r = runReport(dir.path(), c.arguments);
@@ -457,7 +483,8 @@ protected:
         } else {
             const fs::path data = sharedDir("data");
             if (data.empty()) return (done[name] = nullptr).get();
-            for (const char* file : {run->record, "station.txt", "index.txt"}) fs::copy_file(data / file, dir->path() / file);
+            for (const char* file : {run->record, "station.txt", "index.txt"})
+                fs::copy_file(data / file, dir->path() / file);
             answers = run->answers;
         }
         EXPECT_EQ(runKesp(*dir, answers).status, 0);
@@ -500,7 +527,8 @@ TEST_F(KespReportContext, EveryPanelHoldsTheMethodOrMarksWhatItClips) {
                         ++clippedValues;
                         EXPECT_LT(value, number(*low)) << "peak " << peak << " " << name;
                     } else {
-                        EXPECT_GE(value, number(*low) * (1 - 1e-6)) << "peak " << peak << " " << name << " in " << waterYear;
+                        EXPECT_GE(value, number(*low) * (1 - 1e-6))
+                            << "peak " << peak << " " << name << " in " << waterYear;
                         EXPECT_LE(value, number(*high) * (1 + 1e-6)) << "peak " << peak << " " << name;
                     }
                 }
@@ -508,7 +536,8 @@ TEST_F(KespReportContext, EveryPanelHoldsTheMethodOrMarksWhatItClips) {
         }
         ASSERT_EQ(panelOf.size(), peaks.rows.size());
         for (std::size_t row = 0; row < peaks.rows.size(); ++row)
-            EXPECT_EQ(panelOf[static_cast<int>(row + 1)], waterYearOf(peaks.at(row, "peak_date"))) << "peak " << row + 1;
+            EXPECT_EQ(panelOf[static_cast<int>(row + 1)], waterYearOf(peaks.at(row, "peak_date")))
+                << "peak " << row + 1;
         EXPECT_LT(clippedValues, peaks.rows.size() / 100 + 3);  // a few, not a quarter of the peaks
     }
 }
@@ -521,7 +550,8 @@ TEST_F(KespReportContext, ThePageIsReadableAndRounded) {
         for (std::string_view size : pieces(page, "font-size=\"", "\"")) {
             EXPECT_GE(number(size.substr(11)), 10.0) << size;
         }
-        for (std::string_view size : pieces(page, "font-size: ", "px")) EXPECT_GE(number(size.substr(11)), 11.0) << size;
+        for (std::string_view size : pieces(page, "font-size: ", "px"))
+            EXPECT_GE(number(size.substr(11)), 11.0) << size;
         for (std::string_view label : pieces(page, "<text x=", "</text>")) {
             if (label.find("class=\"rech") == std::string_view::npos) continue;
             EXPECT_EQ(attribute(label, "font-size"), "11");
@@ -630,8 +660,9 @@ TEST_F(KespReportContext, TheRecordsStationAndQualifiedDays) {
         const Table summary = readTable(*dir, "kesp-summary.csv");
         EXPECT_EQ(summary.at(0, "station_number"), stationNumber);
         EXPECT_EQ(summary.at(0, "station_name"), stationName);
-        EXPECT_NE(dir->read("kesp-report.html").find("<title>Ground-water recharge, " + stationNumber + " " + stationName),
-                  std::string::npos);
+        EXPECT_NE(
+            dir->read("kesp-report.html").find("<title>Ground-water recharge, " + stationNumber + " " + stationName),
+            std::string::npos);
         const int first = static_cast<int>(number(summary.at(0, "first_year")));
         const int last = static_cast<int>(number(summary.at(0, "last_year")));
         long provisional = 0, estimated = 0;
@@ -655,7 +686,8 @@ TEST_F(KespReportContext, TheRecordsStationAndQualifiedDays) {
         const Table cautions = readTable(*dir, "kesp-cautions.csv");
         long marked = 0;
         for (std::size_t row = 0; row < cautions.rows.size(); ++row)
-            if (cautions.at(row, "caution") == "provisional_or_estimated") marked += static_cast<long>(number(cautions.at(row, "days")));
+            if (cautions.at(row, "caution") == "provisional_or_estimated")
+                marked += static_cast<long>(number(cautions.at(row, "days")));
         EXPECT_GE(marked, std::max(provisional, estimated));
     }
 }

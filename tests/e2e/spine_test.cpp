@@ -8,10 +8,12 @@ namespace {
 using test::kBanner;
 using test::kClosing;
 using test::kNamePrompt;
-const std::vector<std::string> kResultFiles = {"kespWY.txt", "kespmon.txt", "kesppek.txt", "kespqrt.txt", "kespsum.txt"};
+const std::vector<std::string> kResultFiles = {"kespWY.txt", "kespmon.txt", "kesppek.txt", "kespqrt.txt",
+                                               "kespsum.txt"};
 
-const std::string kRecord = "agency_cd\tsite_no\tdatetime\tflow\n5s\t15s\t20d\t14n\n"
-                            "XX\t1\t1990-01-01\t5\nXX\t1\t1990-01-02\t4\nXX\t1\t1990-01-04\t3\n";
+const std::string kRecord =
+    "agency_cd\tsite_no\tdatetime\tflow\n5s\t15s\t20d\t14n\n"
+    "XX\t1\t1990-01-01\t5\nXX\t1\t1990-01-02\t4\nXX\t1\t1990-01-04\t3\n";
 
 TEST(Spine, AnEmptyNameIsAskedAgainAndEndOfInputThereIsFatal) {
     WorkDir dir;
@@ -31,10 +33,11 @@ TEST(Spine, AFileThatDoesNotExistIsCreatedEmptyAndEndsTheRun) {
     EXPECT_EQ(r.status, 2);
     // Only the first 16 characters name the file; its trailing blank is not part of the name.
     EXPECT_EQ(r.console, kBanner + kNamePrompt + crlf({" READING FILE NAMED missing.txt and "}));
-    EXPECT_EQ(r.errors, "kesp: warning: the console, line 1: the file name typed is longer than 16 characters; only "
-                        "its first 16 are used: \"missing.txt and\"\n"
-                        "kesp: missing.txt and: the file does not exist (an empty file of that name is left in the "
-                        "working directory; file names are case-sensitive)\n");
+    EXPECT_EQ(r.errors,
+              "kesp: warning: the console, line 1: the file name typed is longer than 16 characters; only "
+              "its first 16 are used: \"missing.txt and\"\n"
+              "kesp: missing.txt and: the file does not exist (an empty file of that name is left in the "
+              "working directory; file names are case-sensitive)\n");
     EXPECT_TRUE(dir.has("missing.txt and"));
 }
 
@@ -46,8 +49,9 @@ TEST(Spine, ARunThatEndsEarlyKeepsTheResultFilesAsTheyWere) {
     dir.write("kespmon.txt", "old months\n");
     auto r = runKesp(dir, "river.rdb\n1990\n1990\n\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "kesp: no results: the record has no data on 1990-01-03, inside the period 1990: choose years "
-                        "that the table shows complete\n");
+    EXPECT_EQ(r.errors,
+              "kesp: no results: the record has no data on 1990-01-03, inside the period 1990: choose years "
+              "that the table shows complete\n");
     const std::string& breakBox = test::kBreakBox;
     ASSERT_GE(r.console.size(), breakBox.size() + kClosing.size());
     EXPECT_EQ(r.console.substr(r.console.size() - breakBox.size() - kClosing.size()), breakBox + kClosing);
@@ -62,7 +66,7 @@ TEST(Spine, EndOfInputAtTheClosingPromptIsANormalEnd) {
     WorkDir dir;
     dir.write("river.rdb", kRecord);
     auto r = runKesp(dir, "river.rdb\n1990\n1990");  // no line for the closing prompt
-    EXPECT_EQ(r.status, 1);  // the run ends at its break
+    EXPECT_EQ(r.status, 1);                          // the run ends at its break
     EXPECT_TRUE(r.console.ends_with(kClosing));
     // A fatal error leaves the summary file as it was too.
     dir.write("kespsum.txt", "kept");

@@ -25,10 +25,10 @@ using Files = std::map<std::string, std::string>;  // name: content; an absent f
 
 struct Case {
     const char* what;
-    Files files;              // besides Indian.txt
+    Files files;  // besides Indian.txt
     std::string answers;
-    std::string errors;       // standard error, whole
-    Files plain;              // the same values written plainly: changes to `files` for the reference run
+    std::string errors;  // standard error, whole
+    Files plain;         // the same values written plainly: changes to `files` for the reference run
     int status = 0;
 };
 
@@ -208,8 +208,10 @@ TEST(Warnings, NoneOnTheExampleOrTheRealRecords) {
     const fs::path data = sharedDir("data");
     if (data.empty()) GTEST_SKIP() << "no ../shared/data beside the project";
     // A period within each record, zero flows made 0.01, index from index.txt, default requirement.
-    const std::pair<const char*, const char*> records[] = {{"deckers.txt", "1947\n1968"}, {"frbroad.txt", "1901\n1999"},
-                                                           {"verde.txt", "1989\n2022"},   {"yahara.txt", "1995\n2022"}};
+    const std::pair<const char*, const char*> records[] = {{"deckers.txt", "1947\n1968"},
+                                                           {"frbroad.txt", "1901\n1999"},
+                                                           {"verde.txt", "1989\n2022"},
+                                                           {"yahara.txt", "1995\n2022"}};
     for (const auto& [record, years] : records) {
         SCOPED_TRACE(record);
         WorkDir run;

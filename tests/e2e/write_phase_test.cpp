@@ -13,8 +13,9 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const char* const kReportOutputs[] = {"kesp-peaks.csv",       "kesp-days.csv",    "kesp-months.csv",   "kesp-quarters.csv",
-                                      "kesp-water-years.csv", "kesp-summary.csv", "kesp-cautions.csv", "kesp-report.html"};
+const char* const kReportOutputs[] = {"kesp-peaks.csv",    "kesp-days.csv",        "kesp-months.csv",
+                                      "kesp-quarters.csv", "kesp-water-years.csv", "kesp-summary.csv",
+                                      "kesp-cautions.csv", "kesp-report.html"};
 const char* const kResults[] = {"kespsum.txt", "kesppek.txt", "kespmon.txt", "kespqrt.txt", "kespWY.txt"};
 
 // The example's inputs and the answers of a run over 1982 to 1984.
@@ -70,8 +71,8 @@ TEST(WritePhase, ASignalAtEveryFileOpenedLeavesNoHiddenFile) {
         // How many files a run opens.
         WorkDir count;
         copyFiles(base.path(), count.path());
-        ASSERT_EQ(shell("cd '" + count.path().string() + "' && " + untraced + "strace -f -qq -o strace.log -e trace=openat " + p.command +
-                        " >/dev/null 2>&1"),
+        ASSERT_EQ(shell("cd '" + count.path().string() + "' && " + untraced +
+                        "strace -f -qq -o strace.log -e trace=openat " + p.command + " >/dev/null 2>&1"),
                   0);
         const std::string log = count.read("strace.log");
         const long opened = std::count(log.begin(), log.end(), '\n');
@@ -81,8 +82,9 @@ TEST(WritePhase, ASignalAtEveryFileOpenedLeavesNoHiddenFile) {
                 SCOPED_TRACE(std::string(p.what) + ", " + signal + " at file " + std::to_string(when));
                 WorkDir dir;
                 copyFiles(base.path(), dir.path());
-                shell("cd '" + dir.path().string() + "' && " + untraced + "strace -f -qq -o /dev/null -e trace=openat -e inject=openat:signal=" +
-                      signal + ":when=" + std::to_string(when) + " " + p.command + " >/dev/null 2>&1");
+                shell("cd '" + dir.path().string() + "' && " + untraced +
+                      "strace -f -qq -o /dev/null -e trace=openat -e inject=openat:signal=" + signal +
+                      ":when=" + std::to_string(when) + " " + p.command + " >/dev/null 2>&1");
                 EXPECT_EQ(hiddenFiles(dir.path()), std::vector<std::string>{});
                 // The same inputs give the same results: old and new are alike here.
                 EXPECT_EQ(results(dir).at("kesppek.txt"), oldResults.at("kesppek.txt"));
@@ -105,7 +107,8 @@ TEST(WritePhase, TheSweepKeepsTheHiddenFilesOfRunningProcesses) {
     fs::create_symlink(elsewhere.path() / "peaks.txt", dir.path() / "kesppek.txt");
     const std::vector<std::string> kept = {".kesppek.txt.tmp-" + live + "-7", ".kespsum.txt.tmp-" + live + "-0"};
     for (const std::string& name : kept) dir.write(name, "a running process's\n");
-    for (const std::string& name : {".kesppek.txt.tmp-" + dead + "-0", std::string(".kespmon.txt.tmp-aB3xYz"), ".kespWY.txt.tmp-" + dead + "-12"})
+    for (const std::string& name :
+         {".kesppek.txt.tmp-" + dead + "-0", std::string(".kespmon.txt.tmp-aB3xYz"), ".kespWY.txt.tmp-" + dead + "-12"})
         dir.write(name, "left by a killed run\n");
     elsewhere.write(".peaks.txt.tmp-" + dead + "-3", "left by a killed run\n");
     elsewhere.write(".peaks.txt.tmp-" + live + "-3", "a running process's\n");
@@ -220,7 +223,10 @@ TEST(WritePhase, KespReportHoldsTheLockThatKespTakes) {
     {
         WorkDir steps, probe;
         copyFiles(dir.path(), probe.path());
-        ASSERT_EQ(runReportIn(probe, -1, KESP_REPORT_PAUSED_BINARY, {{"KESP_STEP_LOG", (steps.path() / "log").string()}}).status, 0);
+        ASSERT_EQ(
+            runReportIn(probe, -1, KESP_REPORT_PAUSED_BINARY, {{"KESP_STEP_LOG", (steps.path() / "log").string()}})
+                .status,
+            0);
         std::istringstream lines(steps.read("log"));
         for (std::string line; std::getline(lines, line);)
             if (renameStep == 0 && line.find(" rename ") != std::string::npos) renameStep = std::stoi(line);
@@ -270,7 +276,10 @@ TEST(WritePhase, KespReportKilledAtEveryStep) {
     {
         WorkDir steps_, probe;
         copyFiles(base.path(), probe.path());
-        ASSERT_EQ(runReportIn(probe, -1, KESP_REPORT_PAUSED_BINARY, {{"KESP_STEP_LOG", (steps_.path() / "log").string()}}).status, 0);
+        ASSERT_EQ(
+            runReportIn(probe, -1, KESP_REPORT_PAUSED_BINARY, {{"KESP_STEP_LOG", (steps_.path() / "log").string()}})
+                .status,
+            0);
         const std::string log = steps_.read("log");
         steps = static_cast<int>(std::count(log.begin(), log.end(), '\n'));
     }

@@ -19,20 +19,20 @@
 namespace kesp::test {
 
 struct SyntheticSpec {
-    double k = 45.0;                // ground water: days per log cycle
+    double k = 45.0;  // ground water: days per log cycle
     std::int32_t firstYear = 1981;
     std::int32_t years = 20;
     std::uint64_t seed = 1;
-    double fastK = 4.0;             // the faster store: days per log cycle
-    double quickK = 0.7;            // quick flow: days per log cycle
+    double fastK = 4.0;   // the faster store: days per log cycle
+    double quickK = 0.7;  // quick flow: days per log cycle
     double stormsPerYear = 40.0;
-    double seasonality = 0.7;       // 0: storms as likely all year; towards 1: a dry season without storms
-    int wettestDay = 60;            // day of the year (from 1 January) when storms are likeliest
-    double meanStorm = 200.0;       // mean storm volume, cfs-days
-    double groundShare = 0.25;      // mean share of a storm that recharges ground water
-    double fastShare = 0.35;        // mean share to the faster store; the rest is quick flow
-    double noise = 0.02;            // largest relative disturbance of a day's flow
-    double gapsPerYear = 1.0;       // stretches of missing days, each 1 to 20 days long
+    double seasonality = 0.7;   // 0: storms as likely all year; towards 1: a dry season without storms
+    int wettestDay = 60;        // day of the year (from 1 January) when storms are likeliest
+    double meanStorm = 200.0;   // mean storm volume, cfs-days
+    double groundShare = 0.25;  // mean share of a storm that recharges ground water
+    double fastShare = 0.35;    // mean share to the faster store; the rest is quick flow
+    double noise = 0.02;        // largest relative disturbance of a day's flow
+    double gapsPerYear = 1.0;   // stretches of missing days, each 1 to 20 days long
 };
 
 struct SyntheticRecord {
@@ -93,15 +93,17 @@ inline SyntheticRecord makeSyntheticRecord(const SyntheticSpec& spec) {
     constexpr double kPi = 3.14159265358979323846;
 
     SyntheticRecord record;
-    record.text = "# Synthetic creek near Nowhere, daily mean discharge, cubic feet per second\n"
-                  "agency_cd\tsite_no\tdatetime\tdischarge\tdischarge_cd\n"
-                  "5s\t15s\t20d\t14n\t10s\n";
+    record.text =
+        "# Synthetic creek near Nowhere, daily mean discharge, cubic feet per second\n"
+        "agency_cd\tsite_no\tdatetime\tdischarge\tdischarge_cd\n"
+        "5s\t15s\t20d\t14n\t10s\n";
     int missingLeft = 0;
     for (std::int32_t year = spec.firstYear; year < spec.firstYear + spec.years; ++year) {
         int dayOfYear = 0;
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= syntheticDaysInMonth(year, month); ++day, ++dayOfYear) {
-                const double season = 1.0 + spec.seasonality * std::cos(2.0 * kPi * (dayOfYear - spec.wettestDay) / 365.25);
+                const double season =
+                    1.0 + spec.seasonality * std::cos(2.0 * kPi * (dayOfYear - spec.wettestDay) / 365.25);
                 if (random.uniform() < spec.stormsPerYear * season / 365.25) {
                     // Many small storms and a few large ones: the square of an exponential variate.
                     const double x = random.exponential(1.0);
