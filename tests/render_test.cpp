@@ -403,8 +403,9 @@ TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
 
 // The shortest decimal of a float: the short way writes what std::to_chars writes,
 // on the edges of its range, on floats next to short decimals (where the fewest
-// decimals are decided), on powers of two and ties, and on a spread of floats of
-// every binary exponent it takes (a run over all of them agreed too).
+// decimals are decided), on powers of two and ties, on every whole number of the
+// range, and on a spread of floats of every binary exponent it takes (a run over
+// all of them agreed too).
 TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     const auto text = [](float v, bool shortWay) {
         char out[SHORTEST_REAL_ROOM];
@@ -445,6 +446,7 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
         const std::uint32_t exponent = 116 + next() % 28;  // 2^-11 to 2^16
         values.push_back(std::bit_cast<float>((next() & 0x807FFFFFu) | (exponent << 23)));
     }
+    for (int whole = 1; whole < 100000; ++whole) values.push_back(static_cast<float>(whole));  // the flows
     for (float v : values) {
         ASSERT_EQ(text(v, true), text(v, false)) << std::bit_cast<std::uint32_t>(v);
         ASSERT_EQ(text(-v, true), text(-v, false)) << std::bit_cast<std::uint32_t>(v);
