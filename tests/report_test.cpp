@@ -48,6 +48,30 @@ TEST(CsvTable, RealsReadBackAsTheSameFloat) {
     }
 }
 
+// A date written in place is the date isoDate makes: the short way for years 0 to
+// 9999 and the general way beyond, on the page's figures too.
+TEST(CsvTable, DatesWrittenInPlaceAreTheDatesOfIsoDate) {
+    const struct {
+        std::int32_t year;
+        int month, day;
+    } cases[] = {{1901, 1, 2},   {0, 1, 1},
+                 {9999, 12, 31}, {2000, 10, 1},
+                 {1999, 99, 99}, {-1, 1, 1},
+                 {10000, 1, 1},  {2026, 100, 1},
+                 {2026, 1, -1},  {std::numeric_limits<std::int32_t>::min(), -2147483647 - 1, -2147483647 - 1}};
+    for (const auto& c : cases) {
+        char out[ISO_DATE_ROOM];
+        EXPECT_EQ(std::string(out, writeIsoDate(out, c.year, c.month, c.day)), isoDate(c.year, c.month, c.day));
+        std::string page;
+        Appender(page).date(c.year, c.month, c.day);
+        EXPECT_EQ(page, isoDate(c.year, c.month, c.day));
+        CsvTable t({"d"});
+        t.date(c.year, c.month, c.day).endRow();
+        EXPECT_EQ(t.content(), "d\r\n" + isoDate(c.year, c.month, c.day) + "\r\n");
+    }
+    EXPECT_EQ(isoDate(987, 6, 5), "0987-06-05");
+}
+
 TEST(Svg, EscapesTextAndMapsValuesToAxes) {
     EXPECT_EQ(xmlEscaped("a < b & \"c\" > d"), "a &lt; b &amp; &quot;c&quot; &gt; d");
     EXPECT_EQ(px(12.0), "12");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/csv.h"     // writeIsoDate
 #include "text/fields.h"  // digitCount, eightDigits
 
 namespace kesp {
@@ -86,8 +87,9 @@ struct SmallTenths {
 };
 constexpr SmallTenths kSmallTenths;
 
-// At most 9 characters beyond the end may be written over.
-char* writeTenths(char* out, long tenths) {
+// At most 9 characters beyond the end may be written over. Inline: a path's every
+// step writes two.
+[[gnu::always_inline]] inline char* writeTenths(char* out, long tenths) {
     unsigned long magnitude =
         tenths < 0 ? 0UL - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
     if (tenths < 0) *out++ = '-';
@@ -294,6 +296,11 @@ Appender& Appender::inches(double value) {
 }
 Appender& Appender::integer(long long value) {
     number([value](char* out) { return std::to_chars(out, out + kLongestNumber, value).ptr; });
+    return *this;
+}
+Appender& Appender::date(std::int32_t year, int month, int day) {
+    static_assert(ISO_DATE_ROOM <= kLongestNumber);
+    number([=](char* out) { return writeIsoDate(out, year, month, day); });
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ public:
     Appender& flow(double cfs);      // as shownFlow
     Appender& inches(double value);  // as shownInches
     Appender& integer(long long value);
+    Appender& date(std::int32_t year, int month, int day);  // as isoDate
     // A text element, as svgText writes it.
     Appender& text(double x, double y, std::string_view content, std::string_view attributes = {});
     void flush();

@@ -3,6 +3,7 @@
 // labels placed before it, or is left out (its value stays in the tooltip).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,12 +37,18 @@ public:
 
 private:
     // The boxes taken, by the columns of the area they reach into: a spot is
-    // compared with the few boxes near it.
+    // compared with the few boxes near it. Each column's boxes are a list through
+    // one array, so that a panel's placer takes two allocations, not one a column.
     static constexpr double kColumn = 32;
+    struct Entry {
+        Box box;
+        std::ptrdiff_t next;  // the column's box taken before, or -1
+    };
     std::size_t columnOf(double x) const;
     bool free(const Box& box) const;
     Box area_;
-    std::vector<std::vector<Box>> columns_;
+    std::vector<std::ptrdiff_t> lastOfColumn_;  // -1 where none
+    std::vector<Entry> entries_;
 };
 
 }  // namespace kesp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "text/fields.h"  // digitCount, eightDigits
 #include "text/shortest_real.h"
@@ -103,19 +104,14 @@ std::string isoDate(std::int32_t year, int month, int day) {
     return text;
 }
 
+char* writeIsoDateGenerally(char* out, std::int32_t year, int month, int day) {
+    const std::string text = isoDate(year, month, day);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
 CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
-    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
-        field(isoDate(year, month, day));
-        return *this;
-    }
-    // The usual date, written in place two digits at a time: every day of the period has one.
-    char* const text = startField(10);
-    std::memcpy(text, DIGIT_PAIRS + 2 * (year / 100), 2);
-    std::memcpy(text + 2, DIGIT_PAIRS + 2 * (year % 100), 2);
-    text[4] = text[7] = '-';
-    std::memcpy(text + 5, DIGIT_PAIRS + 2 * month, 2);
-    std::memcpy(text + 8, DIGIT_PAIRS + 2 * day, 2);
-    endField(text + 10);
+    endField(writeIsoDate(startField(ISO_DATE_ROOM), year, month, day));
     return *this;
 }
 

@@ -4,15 +4,34 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "text/numbers.h"  // DIGIT_PAIRS
+
 namespace kesp {
 
 // YYYY-MM-DD.
 std::string isoDate(std::int32_t year, int month, int day);
+
+// The same written at `out`, which has room for ISO_DATE_ROOM characters; returns
+// the end. The usual date (years 0 to 9999) by a short way, inline and two digits
+// at a time, as every day of a period has its date written; any other generally.
+inline constexpr std::size_t ISO_DATE_ROOM = 36;  // "-2147483648-" and two more such
+char* writeIsoDateGenerally(char* out, std::int32_t year, int month, int day);
+inline char* writeIsoDate(char* out, std::int32_t year, int month, int day) {
+    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99)
+        return writeIsoDateGenerally(out, year, month, day);
+    std::memcpy(out, DIGIT_PAIRS + 2 * (year / 100), 2);
+    std::memcpy(out + 2, DIGIT_PAIRS + 2 * (year % 100), 2);
+    out[4] = out[7] = '-';
+    std::memcpy(out + 5, DIGIT_PAIRS + 2 * month, 2);
+    std::memcpy(out + 8, DIGIT_PAIRS + 2 * day, 2);
+    return out + 10;
+}
 
 class CsvTable {
 public:
