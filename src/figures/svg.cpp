@@ -364,9 +364,6 @@ Axis::Axis(bool log, double low, double high, double from, double to)
       start_(log ? logOf(low) : low),
       perUnit_(1.0 / (log ? logOf(high) - logOf(low) : high - low)) {}
 
-// In single precision, which is quicker and holds a pixel many times over.
-double Axis::logOf(double value) { return std::log2(static_cast<float>(value)); }
-
 Axis Axis::linear(double low, double high, double from, double to) {
     if (!(high > low)) high = low + 1.0;
     return Axis(false, low, high, from, to);
@@ -376,16 +373,6 @@ Axis Axis::logarithmic(double low, double high, double from, double to) {
     if (!(low > 0.0)) low = 1.0;
     if (!(high > low)) high = low * 10.0;
     return Axis(true, low, high, from, to);
-}
-
-double Axis::operator()(double value) const {
-    double share;
-    if (log_) {
-        share = value > 0.0 ? (logOf(value) - start_) * perUnit_ : 0.0;
-    } else {
-        share = (value - start_) * perUnit_;
-    }
-    return from_ + std::clamp(share, -0.05, 1.05) * (to_ - from_);
 }
 
 namespace {
