@@ -48,6 +48,34 @@ TEST(CsvTable, RealsReadBackAsTheSameFloat) {
     }
 }
 
+// An integer written in place, by the short way below eight digits and generally
+// beyond, is what std::to_chars writes, in a row that fills and is handed on.
+TEST(CsvTable, IntegersAreWhatToCharsWrites) {
+    const std::int64_t cases[] = {0,
+                                  7,
+                                  -7,
+                                  99999999,
+                                  -99999999,
+                                  100000000,
+                                  -100000000,
+                                  12345678,
+                                  1234567890,
+                                  std::numeric_limits<std::int64_t>::min(),
+                                  std::numeric_limits<std::int64_t>::max()};
+    CsvTable t({"n"});
+    std::string expected = "n\r\n";
+    for (int round = 0; round < 40; ++round) {  // one row of some 4,000 characters
+        for (std::int64_t v : cases) {
+            t.integer(v);
+            char text[24];
+            if (round > 0 || v != cases[0]) expected += ',';
+            expected.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+        }
+    }
+    t.endRow();
+    EXPECT_EQ(t.content(), expected + "\r\n");
+}
+
 // A date written in place is the date isoDate makes: the short way for years 0 to
 // 9999 and the general way beyond, on the page's figures too.
 TEST(CsvTable, DatesWrittenInPlaceAreTheDatesOfIsoDate) {

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "text/fields.h"  // digitCount, eightDigits
-#include "text/shortest_real.h"
-
 namespace kesp {
 
 CsvTable::CsvTable(std::initializer_list<std::string_view> header) {
@@ -51,41 +48,17 @@ CsvTable& CsvTable::text(std::string_view value) {
     return *this;
 }
 
-char* CsvTable::startField(std::size_t room) {
-    if (rowLength_ + room + 3 > sizeof row_) {  // a comma before, CR LF after
-        content_.append(row_, rowLength_);
-        rowLength_ = 0;
-    }
-    if (rowStarted_) row_[rowLength_++] = ',';
-    rowStarted_ = true;
-    return row_ + rowLength_;
+std::size_t CsvTable::handOnRow() {
+    content_.append(row_, rowLength_);
+    rowLength_ = 0;
+    return 0;
 }
 
-CsvTable& CsvTable::integer(std::int64_t value) {
+void CsvTable::integerGenerally(std::int64_t value) {
     constexpr std::size_t kLongest = 20;  // -9223372036854775808
-    char* at = startField(kLongest);
-    if (value <= -100000000 || value >= 100000000) {
-        endField(std::to_chars(at, at + kLongest, value).ptr);
-        return *this;
-    }
-    // Below eight digits, as the tables' counts, days and years are: the last of a
-    // word of eight digits.
-    if (value < 0) *at++ = '-';
-    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-    const int count = digitCount(magnitude);
-    const std::uint64_t digits = eightDigits(magnitude) >> (8 * (8 - count));
-    std::memcpy(at, &digits, 8);
-    endField(at + count);
-    return *this;
+    char* const at = startField(kLongest);
+    endField(std::to_chars(at, at + kLongest, value).ptr);
 }
-
-CsvTable& CsvTable::real(float value) {
-    if (!std::isfinite(value)) return empty();
-    endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
-    return *this;
-}
-
-CsvTable& CsvTable::realUnless(float value, float missing) { return value == missing ? empty() : real(value); }
 
 std::string isoDate(std::int32_t year, int month, int day) {
     std::string text;
@@ -108,23 +81,6 @@ char* writeIsoDateGenerally(char* out, std::int32_t year, int month, int day) {
     const std::string text = isoDate(year, month, day);
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
-}
-
-CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
-    endField(writeIsoDate(startField(ISO_DATE_ROOM), year, month, day));
-    return *this;
-}
-
-CsvTable& CsvTable::yesNo(bool value) {
-    char* const text = startField(5);
-    std::memcpy(text, value ? "true" : "false", 5);
-    endField(text + (value ? 4 : 5));
-    return *this;
-}
-
-CsvTable& CsvTable::empty() {
-    startField(0);
-    return *this;
 }
 
 void CsvTable::endRow() {
