@@ -1,6 +1,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <charconv>
 #include <limits>
 #include <sstream>
@@ -398,6 +399,22 @@ TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
                       }))
                 << n << " in I" << width;
         }
+    }
+}
+
+// The eight digits of a word, whose first half is found by a product, not a
+// division: on either side of the ten-thousandth steps of a spread up to 10^8.
+TEST(ShortWays, EightDigitsAreTheDigitsOfTheValue) {
+    std::vector<std::uint32_t> values = {99999999, 99990000, 99989999};
+    for (std::uint32_t base = 0; base < 99990000; base += 10000 * 997)
+        for (std::uint32_t v : {base, base + 1, base + 9999, base + 10000, base + 10001}) values.push_back(v);
+    for (std::uint32_t v : values) {
+        char digits[16];
+        const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+        const std::uint64_t word = eightDigits(v);
+        char text[8];
+        std::memcpy(text, &word, 8);
+        EXPECT_EQ(std::string(text, 8), std::string(8 - length, '0') + std::string(digits, length)) << v;
     }
 }
 

@@ -85,8 +85,9 @@ char* writeShortestReal(char* out, float value) {
     // the first one shown (a 0 before the point where nothing else is) are copied
     // in pieces of 16 characters, the point put between.
     char text[32];
-    const std::uint64_t high = 0x3030303030303030ULL + (std::uint64_t{digits / 100000000} << 56);  // 0 to 2
-    const std::uint64_t low = eightDigits(digits % 100000000);
+    const std::uint32_t first = digits >= 200000000 ? 2 : digits >= 100000000 ? 1 : 0;  // not divided: see eightDigits
+    const std::uint64_t high = 0x3030303030303030ULL + (std::uint64_t{first} << 56);
+    const std::uint64_t low = eightDigits(digits - first * 100000000);
     std::memcpy(text, &high, 8);
     std::memcpy(text + 8, &low, 8);
     const int shown = std::max(digitCount(digits), decimals + 1);
