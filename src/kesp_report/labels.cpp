@@ -28,26 +28,23 @@ double textWidth(std::string_view text, double fontSize) {
 
 LabelPlacer::LabelPlacer(Box area)
     : area_(area),
-      lastOfColumn_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1, -1) {
-    entries_.reserve(256);
+      columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1) {
+    for (std::vector<Box>& column : columns_) column.reserve(8);
 }
 
 std::size_t LabelPlacer::columnOf(double x) const {
-    const double at = std::clamp((x - area_.left) / kColumn, 0.0, static_cast<double>(lastOfColumn_.size() - 1));
+    const double at = std::clamp((x - area_.left) / kColumn, 0.0, static_cast<double>(columns_.size() - 1));
     return static_cast<std::size_t>(at);
 }
 
 void LabelPlacer::reserve(const Box& box) {
-    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right); ++c) {
-        entries_.push_back({box, lastOfColumn_[c]});
-        lastOfColumn_[c] = static_cast<std::ptrdiff_t>(entries_.size() - 1);
-    }
+    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right); ++c) columns_[c].push_back(box);
 }
 
 bool LabelPlacer::free(const Box& box) const {
     for (std::size_t c = columnOf(box.left); c <= columnOf(box.right); ++c)
-        for (std::ptrdiff_t e = lastOfColumn_[c]; e >= 0; e = entries_[static_cast<std::size_t>(e)].next)
-            if (box.overlaps(entries_[static_cast<std::size_t>(e)].box)) return false;
+        for (const Box& other : columns_[c])
+            if (box.overlaps(other)) return false;
     return true;
 }
 

@@ -3,7 +3,6 @@
 // labels placed before it, or is left out (its value stays in the tooltip).
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -12,8 +11,10 @@ namespace kesp {
 
 struct Box {
     double left, top, right, bottom;
+    // Without a branch for each side: a label is tried against every box near it,
+    // and which sides keep them apart is not foreseeable.
     bool overlaps(const Box& other) const {
-        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+        return (left < other.right) & (other.left < right) & (top < other.bottom) & (other.top < bottom);
     }
     bool inside(const Box& area) const {
         return left >= area.left && right <= area.right && top >= area.top && bottom <= area.bottom;
@@ -37,18 +38,13 @@ public:
 
 private:
     // The boxes taken, by the columns of the area they reach into: a spot is
-    // compared with the few boxes near it. Each column's boxes are a list through
-    // one array, so that a panel's placer takes two allocations, not one a column.
+    // compared with the few boxes near it, in a column's own array (room for eight
+    // made at the start, which spares most of the growing).
     static constexpr double kColumn = 32;
-    struct Entry {
-        Box box;
-        std::ptrdiff_t next;  // the column's box taken before, or -1
-    };
     std::size_t columnOf(double x) const;
     bool free(const Box& box) const;
     Box area_;
-    std::vector<std::ptrdiff_t> lastOfColumn_;  // -1 where none
-    std::vector<Entry> entries_;
+    std::vector<std::vector<Box>> columns_;
 };
 
 }  // namespace kesp
