@@ -198,41 +198,18 @@ TEST(ComputePeakRecharge, TheWorkedExampleInEveryColumn) {
         float TP, TS, TE;
         Value TBC, TA, QA, QB, C, DELQ, QC, RECH;
     };
+    // clang-format off
     const Expected rows[] = {
-        {5,
-         8,
-         9,
-         {0x1.b26e98p+3f, 13.58f},
-         {0x1p+2f, 4},
-         {0x1p+4f, 16},
-         {0x1.270856p+3f, 9.220f},
-         {0x1.6a552cp+4f, 22.65f},
-         {0x1.eee8a2p+2f, 7.733f},
-         {0x1.0f3e54p+4f, 16.95f},
-         {0x1.994458p-3f, 0.1998f}},
-        {10,
-         13,
-         15,
-         {0x1.29374cp+4f, 18.58f},
-         {0x1.b26e98p+3f, 13.58f},
-         {0x1.0f3e54p+4f, 16.95f},
-         {0x1.96ceccp+3f, 12.71f},
-         {0x1.8ba66p+4f, 24.73f},
-         {0x1.0e3552p+3f, 8.444f},
-         {0x1.52821p+4f, 21.16f},
+        {5, 8, 9, {0x1.b26e98p+3f, 13.58f}, {0x1p+2f, 4}, {0x1p+4f, 16}, {0x1.270856p+3f, 9.220f},
+         {0x1.6a552cp+4f, 22.65f}, {0x1.eee8a2p+2f, 7.733f}, {0x1.0f3e54p+4f, 16.95f}, {0x1.994458p-3f, 0.1998f}},
+        {10, 13, 15, {0x1.29374cp+4f, 18.58f}, {0x1.b26e98p+3f, 13.58f}, {0x1.0f3e54p+4f, 16.95f},
+         {0x1.96ceccp+3f, 12.71f}, {0x1.8ba66p+4f, 24.73f}, {0x1.0e3552p+3f, 8.444f}, {0x1.52821p+4f, 21.16f},
          {0x1.bee66p-3f, 0.2182f}},
-        {16,
-         19,
-         20,
-         {0x1.89374cp+4f, 24.58f},
-         {0x1.29374cp+4f, 18.58f},
-         {0x1.52821p+4f, 21.16f},
-         {0x1.df4a6ap+3f, 14.98f},
-         {0x1.af04fep+4f, 26.94f},
-         {0x1.265d28p+3f, 9.199f},
-         {0x1.82d3c8p+4f, 24.18f},
+        {16, 19, 20, {0x1.89374cp+4f, 24.58f}, {0x1.29374cp+4f, 18.58f}, {0x1.52821p+4f, 21.16f},
+         {0x1.df4a6ap+3f, 14.98f}, {0x1.af04fep+4f, 26.94f}, {0x1.265d28p+3f, 9.199f}, {0x1.82d3c8p+4f, 24.18f},
          {0x1.e6d9dep-3f, 0.2377f}},
     };
+    // clang-format on
     auto near4 = [](float got, float want) { return std::fabs(got - want) <= 0.0005f * std::fabs(want) + 1e-6f; };
     for (int p = 1; p <= 3; ++p) {
         SCOPED_TRACE("row " + std::to_string(p));

@@ -301,20 +301,14 @@ TEST(ImportFlows, UnitNames) {
         const char* name;
         std::optional<FlowUnit> unit;
     };
+    // clang-format off
     const Case cases[] = {
-        {"cfs", FlowUnit::Cfs},
-        {"CFS", FlowUnit::Cfs},
-        {"ft3/s", FlowUnit::Cfs},
-        {"ft^3/s", FlowUnit::Cfs},
-        {"m3/s", FlowUnit::CubicMetresPerSecond},
-        {"M3/S", FlowUnit::CubicMetresPerSecond},
-        {"cms", FlowUnit::CubicMetresPerSecond},
-        {"l/s", FlowUnit::LitresPerSecond},
-        {"L/s", FlowUnit::LitresPerSecond},
-        {"mm/d", std::nullopt},
-        {"", std::nullopt},
-        {"m3", std::nullopt},
+        {"cfs", FlowUnit::Cfs}, {"CFS", FlowUnit::Cfs}, {"ft3/s", FlowUnit::Cfs}, {"ft^3/s", FlowUnit::Cfs},
+        {"m3/s", FlowUnit::CubicMetresPerSecond}, {"M3/S", FlowUnit::CubicMetresPerSecond},
+        {"cms", FlowUnit::CubicMetresPerSecond}, {"l/s", FlowUnit::LitresPerSecond}, {"L/s", FlowUnit::LitresPerSecond},
+        {"mm/d", std::nullopt}, {"", std::nullopt}, {"m3", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(flowUnitNamed(c.name), c.unit) << c.name;
 }
 

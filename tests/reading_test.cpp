@@ -151,21 +151,14 @@ TEST(ReadFreeForm, IntegersFromRealsAreCutTowardZero) {
 }
 
 TEST(ParseFreeFormReal, SignDigitsPointAndExponents) {
+    // clang-format off
     const std::pair<const char*, float> cases[] = {
-        {"45", 45.0f},
-        {"-45.5", -45.5f},
-        {"+.5", 0.5f},
-        {"5.", 5.0f},
-        {"1.5E+01", 15.0f},
-        {"1.5e1", 15.0f},
-        {"1.5D2", 150.0f},
-        {"2.5q-1", 0.25f},
-        {"3.04E+02", 304.0f},
-        {"0.01", 0.01f},
-        {"1e-50", 0.0f},
-        {"1e-45", std::numeric_limits<float>::denorm_min()},
+        {"45", 45.0f},      {"-45.5", -45.5f},   {"+.5", 0.5f},      {"5.", 5.0f},       {"1.5E+01", 15.0f},
+        {"1.5e1", 15.0f},   {"1.5D2", 150.0f},   {"2.5q-1", 0.25f},  {"3.04E+02", 304.0f}, {"0.01", 0.01f},
+        {"1e-50", 0.0f},    {"1e-45", std::numeric_limits<float>::denorm_min()},
         {"3.4028235e38", std::numeric_limits<float>::max()},
     };
+    // clang-format on
     for (const auto& [text, expected] : cases) {
         auto value = parseFreeFormReal(text);
         ASSERT_TRUE(value.has_value()) << text;

@@ -136,24 +136,15 @@ TEST(ReadDailyValues, AFileReadABlockAtATimeGivesWhatItGivesLineByLine) {
         r.found = found(r.reading);
         return r;
     };
+    // clang-format off
     // Lines of every kind the block reader takes or leaves, many of each, so that
     // they fall on every place of the blocks the file is read in.
     const std::vector<std::string> kinds = {
-        "\t123\tA\n",
-        "\t4.5\tA:e\r\n",
-        "\t\tA\n",
-        "\t7\n",
-        "\t7\r\n",
-        "\t-5\n",
-        "\t12 A\n",
-        "\t12/\n",
-        "\t1234567\t\n",
-        "\t12345678\n",
-        "\t9\t" + std::string(40, 'x') + "\n",
-        "\t9\t" + std::string(300, 'y') + "\n",
-        "\t6\tA\n",
-        "\t0.125\n",
+        "\t123\tA\n", "\t4.5\tA:e\r\n", "\t\tA\n", "\t7\n", "\t7\r\n", "\t-5\n", "\t12 A\n", "\t12/\n",
+        "\t1234567\t\n", "\t12345678\n", "\t9\t" + std::string(40, 'x') + "\n", "\t9\t" + std::string(300, 'y') + "\n",
+        "\t6\tA\n", "\t0.125\n",
     };
+    // clang-format on
     // The years begin before the grid's, and the days run to 31 in every month,
     // with now and then a day that is none (00, 32 to 99).
     std::minstd_rand next(424242);
@@ -391,32 +382,18 @@ TEST(ReadPlainDataLine, TakesTheUsualLinesAsTheGeneralReadDoes) {
 // A line read after another gives what it gives read first, whatever the two
 // lines share at their start.
 TEST(ReadPlainDataLine, TheLineBeforeChangesNothing) {
+    // clang-format off
     const char* lines[] = {
-        "XX\t00000042\t1991-10-01\t123\tA",
-        "XX\t00000042\t1991-10-02\t5",
-        "XX\t00000042\t1991-10-0",
-        "XX\t00000042\t1991-10-",
-        "XX\t00000042\t1991-10-03\t'7'",
-        "XX\t00000042\t1991-10-04\t\tA",
-        "XX\t00000042\t1991-10-05\tIce",
-        "XX\t00000042\t1991-10-1.5\t8",
-        "XX\t00000042\t1991-11-01\t9",
-        "XX\t00000042\t1991-1-01\t9",
-        "XX\t00000042\t1991-10",
-        "XX\t0345150\t1991-10-01\t9",
-        "XX\t00000042\t1991-10-01",
-        "XX\t1\t1950-01-01\t1",
-        "XX\t1\t1950-01-02\t2",
-        "XX\t00000042\t1991-10-06\t12.5/x",
-        "XX\t00000042\t1991-10-07\t1234567\t",
-        "XX\t00000042\t1991-10-08\t12345678",
-        "XX\t00000042\t1991-10-09\t7 A",
-        "XX\t00000042\t1991-10-10,",
-        "XX\t00000042\t1991-10-11-.5-",
-        "XX\t00000042\t1991-10-12\t1.2.3",
-        "XX\t00000042\t1991-10-1\t4",
-        "XX\t00000042\t1991-10-123\t4",
+        "XX\t00000042\t1991-10-01\t123\tA", "XX\t00000042\t1991-10-02\t5", "XX\t00000042\t1991-10-0",
+        "XX\t00000042\t1991-10-", "XX\t00000042\t1991-10-03\t'7'", "XX\t00000042\t1991-10-04\t\tA",
+        "XX\t00000042\t1991-10-05\tIce", "XX\t00000042\t1991-10-1.5\t8", "XX\t00000042\t1991-11-01\t9",
+        "XX\t00000042\t1991-1-01\t9", "XX\t00000042\t1991-10", "XX\t0345150\t1991-10-01\t9",
+        "XX\t00000042\t1991-10-01", "XX\t1\t1950-01-01\t1", "XX\t1\t1950-01-02\t2",
+        "XX\t00000042\t1991-10-06\t12.5/x", "XX\t00000042\t1991-10-07\t1234567\t", "XX\t00000042\t1991-10-08\t12345678",
+        "XX\t00000042\t1991-10-09\t7 A", "XX\t00000042\t1991-10-10,", "XX\t00000042\t1991-10-11-.5-",
+        "XX\t00000042\t1991-10-12\t1.2.3", "XX\t00000042\t1991-10-1\t4", "XX\t00000042\t1991-10-123\t4",
     };
+    // clang-format on
     std::string longStart = "XX\t" + std::string(70, '3') + "\t1991-10-";
     std::vector<std::string> all(std::begin(lines), std::end(lines));
     all.push_back(longStart + "01\t4");

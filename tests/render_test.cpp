@@ -288,39 +288,14 @@ TEST(RenderNumbers, NarrowFieldsAgreeWithTheRulesForTableValues) {
             }
         }
     }
+    // clang-format off
     // Integers of every size in every narrow width.
-    std::vector<std::int64_t> integers = {0,
-                                          -1,
-                                          9,
-                                          -9,
-                                          10,
-                                          99999999,
-                                          -99999999,
-                                          100000000,
-                                          -100000000,
-                                          1,
-                                          99,
-                                          100,
-                                          999,
-                                          1000,
-                                          9999,
-                                          10000,
-                                          99999,
-                                          100000,
-                                          999999,
-                                          1000000,
-                                          9999999,
-                                          10000000,
-                                          15,
-                                          16,
-                                          63,
-                                          64,
-                                          127,
-                                          128,
-                                          1023,
-                                          1024,
+    std::vector<std::int64_t> integers = {0, -1, 9, -9, 10, 99999999, -99999999, 100000000, -100000000,
+                                          1, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999, 1000000,
+                                          9999999, 10000000, 15, 16, 63, 64, 127, 128, 1023, 1024,
                                           std::numeric_limits<std::int32_t>::min(),
                                           std::numeric_limits<std::int32_t>::max()};
+    // clang-format on
     for (int i = 0; i < 3000; ++i) {
         const auto magnitude = static_cast<std::int64_t>(next() >> (next() % 32));
         integers.push_back(next() % 2 == 0 ? magnitude : -magnitude);
@@ -427,31 +402,12 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     const auto text = [](float v, bool shortWay) {
         char out[SHORTEST_REAL_ROOM];
         return std::string(out, shortWay ? writeShortestReal(out, v) : writeShortestRealGenerally(out, v));
+        // clang-format off
     };
-    std::vector<float> values = {0.001f,
-                                 0.00099999f,
-                                 0.0010000001f,
-                                 99999.99f,
-                                 99999.0f,
-                                 1e5f,
-                                 0.5f,
-                                 0.25f,
-                                 1024.0f,
-                                 1025.0f,
-                                 45.2f,
-                                 0.1f,
-                                 0.3f,
-                                 2.675f,
-                                 1234.5677f,
-                                 958.2406f,
-                                 16384.5f,
-                                 65535.996f,
-                                 std::bit_cast<float>(0x3F880000u),
-                                 0.0f,
-                                 kInf,
-                                 kNaN,
-                                 1e-7f,
-                                 3e38f};
+    std::vector<float> values = {0.001f, 0.00099999f, 0.0010000001f, 99999.99f, 99999.0f, 1e5f, 0.5f, 0.25f, 1024.0f,
+                                 1025.0f, 45.2f, 0.1f, 0.3f, 2.675f, 1234.5677f, 958.2406f, 16384.5f, 65535.996f,
+                                 std::bit_cast<float>(0x3F880000u), 0.0f, kInf, kNaN, 1e-7f, 3e38f};
+    // clang-format on
     for (int d = 1; d <= 7; ++d) {
         for (std::uint32_t k : {1u, 3u, 7u, 25u, 125u, 999u, 4321u, 99999u, 1234567u}) {
             const float near = static_cast<float>(static_cast<double>(k) / std::pow(10.0, d));

@@ -111,32 +111,16 @@ TEST(DrainageAreaRange, RecommendedFromOneToFiveHundredSquareMiles) {
 }
 
 TEST(DefaultAntecedentRequirement, GrowsWithTheFifthRootOfTheArea) {
+    // clang-format off
     const std::pair<float, int> cases[] = {
-        {0.5f, 1},
-        {1.0f, 2},
-        {31.0f, 2},
-        {32.0f, 3},
-        {100.0f, 3},
-        {242.9f, 3},
-        {243.0f, 4},
-        {500.0f, 4},
-        {1023.9f, 4},
-        {1024.0f, 5},
-        {3124.0f, 5},
-        {3125.0f, 6},
-        {7775.0f, 6},
-        {7776.0f, 7},
-        {16806.0f, 7},
-        {16807.0f, 8},
-        {32767.0f, 8},
-        {32768.0f, 9},
-        {59048.0f, 9},
-        {59049.0f, 10},
-        {99999.0f, 10},
-        {1e-30f, 1},
+        {0.5f, 1},     {1.0f, 2},      {31.0f, 2},     {32.0f, 3},     {100.0f, 3},    {242.9f, 3},
+        {243.0f, 4},   {500.0f, 4},    {1023.9f, 4},   {1024.0f, 5},   {3124.0f, 5},   {3125.0f, 6},
+        {7775.0f, 6},  {7776.0f, 7},   {16806.0f, 7},  {16807.0f, 8},  {32767.0f, 8},  {32768.0f, 9},
+        {59048.0f, 9}, {59049.0f, 10}, {99999.0f, 10}, {1e-30f, 1},
         // The stored exponent lies just above 0.2: the float just below 32 already gives 3.
         {std::nextafter(32.0f, 0.0f), 3},
     };
+    // clang-format on
     for (const auto& [area, expected] : cases) EXPECT_EQ(defaultAntecedentRequirement(area), expected) << area;
     // No default for 100,000 square miles or more, and none for an area that is not positive.
     for (float area : {100000.0f, 1e9f, -1.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()})

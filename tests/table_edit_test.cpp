@@ -85,17 +85,13 @@ TEST(TableEdit, AValueFieldWithAPointAndTheDecimalsThatFit) {
         int most, least;
         std::optional<std::string> field;
     } cases[] = {
-        {38.6102158542, 2, 0, "   38.61"},
-        {45.0, 2, 2, "   45.00"},
-        {0.125, 2, 2, "    0.12"},  // rounded as to_chars rounds
-        {12345.678, 2, 0, "12345.68"},
-        {123456.78, 2, 0, "123456.8"},
-        {1234567.4, 2, 0, "1234567."},
-        {99999.996, 2, 0, "100000.0"},
-        {123456.0, 2, 2, std::nullopt},
-        {12345678.0, 2, 0, std::nullopt},
+        // clang-format off
+        {38.6102158542, 2, 0, "   38.61"}, {45.0, 2, 2, "   45.00"},   {0.125, 2, 2, "    0.12"},  // rounded as to_chars rounds
+        {12345.678, 2, 0, "12345.68"},     {123456.78, 2, 0, "123456.8"}, {1234567.4, 2, 0, "1234567."},
+        {99999.996, 2, 0, "100000.0"},     {123456.0, 2, 2, std::nullopt}, {12345678.0, 2, 0, std::nullopt},
         {std::numeric_limits<double>::infinity(), 2, 0, std::nullopt},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(tableValueField(c.value, c.most, c.least), c.field) << c.value;
 }
 

@@ -27,18 +27,10 @@ std::string findingsText(const IndexStudy& study) {
 }  // namespace
 
 std::string segmentsCsv(const IndexStudy& study) {
-    CsvTable table{"peak_date",
-                   "start_date",
-                   "end_date",
-                   "days_kept",
-                   "days_dropped",
-                   "first_flow_cfs",
-                   "last_flow_cfs",
-                   "mean_flow_cfs",
-                   "k_days_per_log_cycle",
-                   "k_standard_error_days_per_log_cycle",
-                   "accepted",
-                   "reason"};
+    // clang-format off
+    CsvTable table{"peak_date", "start_date", "end_date", "days_kept", "days_dropped", "first_flow_cfs", "last_flow_cfs",
+                   "mean_flow_cfs", "k_days_per_log_cycle", "k_standard_error_days_per_log_cycle", "accepted", "reason"};
+    // clang-format on
     for (const Segment& s : study.segments) {
         dateOf(table, study.record, s.peak);
         dateOf(table, study.record, s.start);
@@ -54,27 +46,13 @@ std::string segmentsCsv(const IndexStudy& study) {
 }
 
 std::string summaryCsv(const IndexStudy& study) {
-    CsvTable table{"file",
-                   "first_year",
-                   "last_year",
-                   "days_with_data",
-                   "k_days_per_log_cycle",
-                   "k_lower_quartile_days_per_log_cycle",
-                   "k_upper_quartile_days_per_log_cycle",
-                   "segments_accepted",
-                   "segments_rejected",
-                   "segments_still_easing",
-                   "segments_without_clear_fall",
-                   "segments_still_curving",
-                   "segments_first_year",
-                   "segments_last_year",
-                   "min_days",
-                   "months",
-                   "antecedent_requirement_days",
-                   "drainage_area_sq_mi",
-                   "rise_tolerance_percent",
-                   "easing_window_days",
-                   "findings"};
+    // clang-format off
+    CsvTable table{"file", "first_year", "last_year", "days_with_data", "k_days_per_log_cycle",
+                   "k_lower_quartile_days_per_log_cycle", "k_upper_quartile_days_per_log_cycle", "segments_accepted",
+                   "segments_rejected", "segments_still_easing", "segments_without_clear_fall", "segments_still_curving",
+                   "segments_first_year", "segments_last_year", "min_days", "months", "antecedent_requirement_days",
+                   "drainage_area_sq_mi", "rise_tolerance_percent", "easing_window_days", "findings"};
+    // clang-format on
     const std::vector<std::int32_t> rejected = rejectedByVerdict(study);
     table.text(study.fileName).integer(study.record.firstYear).integer(study.record.lastYear);
     table.integer(study.record.daysWithFlow());

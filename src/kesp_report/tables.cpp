@@ -105,27 +105,13 @@ void ratio(CsvTable& t, float rechargeIn, const FlowDepths& d) {
 }
 
 void quarters(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
-    CsvTable t({"year",
-                "jan_mar_in",
-                "apr_jun_in",
-                "jul_sep_in",
-                "oct_dec_in",
-                "year_total_in",
-                "jan_mar_runoff_in",
-                "apr_jun_runoff_in",
-                "jul_sep_runoff_in",
-                "oct_dec_runoff_in",
-                "year_runoff_in",
-                "jan_mar_baseflow_in",
-                "apr_jun_baseflow_in",
-                "jul_sep_baseflow_in",
-                "oct_dec_baseflow_in",
-                "year_baseflow_in",
-                "jan_mar_recharge_to_runoff",
-                "apr_jun_recharge_to_runoff",
-                "jul_sep_recharge_to_runoff",
-                "oct_dec_recharge_to_runoff",
-                "year_recharge_to_runoff"});
+    // clang-format off
+    CsvTable t({"year", "jan_mar_in", "apr_jun_in", "jul_sep_in", "oct_dec_in", "year_total_in",
+                "jan_mar_runoff_in", "apr_jun_runoff_in", "jul_sep_runoff_in", "oct_dec_runoff_in", "year_runoff_in",
+                "jan_mar_baseflow_in", "apr_jun_baseflow_in", "jul_sep_baseflow_in", "oct_dec_baseflow_in",
+                "year_baseflow_in", "jan_mar_recharge_to_runoff", "apr_jun_recharge_to_runoff",
+                "jul_sep_recharge_to_runoff", "oct_dec_recharge_to_runoff", "year_recharge_to_runoff"});
+    // clang-format on
     const std::int32_t startYear = run.settings().startYear;
     for (std::int32_t year = startYear; year <= run.settings().endYear; ++year) {
         const YearTotals totals = yearTotals(run.state->monthly, year);
@@ -164,31 +150,14 @@ void waterYears(const ReproducedRun& run, const RunContext& context, TextFiles& 
 void summary(const ReproducedRun& run, const RunContext& context, TextFiles& files) {
     const RunSettings& settings = run.settings();
     const PeakTable& peaks = run.state->peaks;
-    CsvTable t({"station",
-                "drainage_area_sq_mi",
-                "first_year",
-                "last_year",
-                "recession_index_days_per_log_cycle",
-                "critical_time_days",
-                "antecedent_requirement_days",
-                "peaks",
-                "mean_recharge_in_per_year",
-                "record_complete",
-                "station_number",
-                "station_name",
-                "bfi_max",
-                "baseflow_recession_constant_per_day",
-                "baseflow_index",
-                "mean_runoff_in_per_year",
-                "mean_baseflow_in_per_year",
-                "recharge_to_runoff",
-                "negative_recharge_peaks",
-                "negative_recharge_in",
-                "years_recharge_over_runoff",
-                "same_flow_runs",
-                "same_flow_days",
-                "provisional_days",
-                "estimated_days"});
+    // clang-format off
+    CsvTable t({"station", "drainage_area_sq_mi", "first_year", "last_year", "recession_index_days_per_log_cycle",
+                "critical_time_days", "antecedent_requirement_days", "peaks", "mean_recharge_in_per_year",
+                "record_complete", "station_number", "station_name", "bfi_max", "baseflow_recession_constant_per_day",
+                "baseflow_index", "mean_runoff_in_per_year", "mean_baseflow_in_per_year", "recharge_to_runoff",
+                "negative_recharge_peaks", "negative_recharge_in", "years_recharge_over_runoff", "same_flow_runs",
+                "same_flow_days", "provisional_days", "estimated_days"});
+    // clang-format on
     t.text(trimmedBlanks(settings.stationName)).real(settings.drainageArea).integer(settings.startYear);
     t.integer(settings.endYear)
         .real(settings.recessionIndex)

@@ -131,45 +131,26 @@ TEST(KespIndex, BadInputGivesAClearMessageAndWritesNothing) {
         int status;
         std::string errors;
     } cases[] = {
+        // clang-format off
         {"a missing file", "", {"Nope.txt"}, 2, "kesp-index: Nope.txt: the file does not exist\n"},
-        {"a word for a flow",
-         icy,
-         {"Creek.txt"},
-         2,
+        {"a word for a flow", icy, {"Creek.txt"}, 2,
          "kesp-index: Creek.txt, line 6: a value that is not a valid number: \"Ice\"\n"},
-        {"not a daily-values file",
-         "just text\n",
-         {"Creek.txt"},
-         2,
+        {"not a daily-values file", "just text\n", {"Creek.txt"}, 2,
          "kesp-index: Creek.txt, line 2: end of file met while reading: no line of the file begins with \"agency\"\n"},
-        {"a period without data",
-         creekRecord(),
-         {"Creek.txt", "--first", "2010", "--last", "2012"},
-         2,
+        {"a period without data", creekRecord(), {"Creek.txt", "--first", "2010", "--last", "2012"}, 2,
          "kesp-index: Creek.txt: no daily values in 2010-2012 (the record holds 1981-2000)\n"},
-        {"no recession",
-         flat,
-         {"Creek.txt"},
-         1,
+        {"no recession", flat, {"Creek.txt"}, 1,
          "kesp-index: Creek.txt: no recession of 10 days in 1990-1990 (10 days of falling flow after the first 1 from "
          "the peak); try a longer period or fewer days (--min-days 7)\n"},
-        {"too few in the months given",
-         creekRecord(),
-         {"Creek.txt", "--months", "7", "--first", "1990", "--last", "1990"},
-         1,
+        {"too few in the months given", creekRecord(), {"Creek.txt", "--months", "7", "--first", "1990", "--last", "1990"}, 1,
          ""},
-        {"--out that is no directory",
-         creekRecord(),
-         {"Creek.txt", "--out", "nowhere"},
-         2,
+        {"--out that is no directory", creekRecord(), {"Creek.txt", "--out", "nowhere"}, 2,
          "kesp-index: --out nowhere: not a directory\n"},
-        {"a name kesp could never match in index.txt",
-         creekRecord(),
-         {"Long_creek_name.txt", "--write-index"},
-         2,
+        {"a name kesp could never match in index.txt", creekRecord(), {"Long_creek_name.txt", "--write-index"}, 2,
          "kesp-index: index.txt: the name \"Long_creek_name.txt\" is longer than the 12 columns of a table line, so "
          "kesp could never match it\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WorkDir dir;
