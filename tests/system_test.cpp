@@ -2,6 +2,7 @@
 // hidden files and which of them are stale, and file names as UTF-8 text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -69,6 +70,22 @@ TEST(FileNames, ThePathOfANameGivesTheNameBack) {
     EXPECT_EQ(filePath("R\xedo.txt").native(), "R\xedo.txt");  // the bytes are the name
 #endif
 }
+
+#ifndef _WIN32
+// A hidden file has the permission bits asked for, whether the creation mask
+// leaves them whole (made with them) or not (set after), special bits too.
+TEST(HiddenFiles, HaveTheModeAskedFor) {
+    const std::string destination = ::testing::TempDir() + "kesp-mode-test.txt";
+    for (const unsigned mode : {0644u, 0640u, 0600u, 0444u, 0664u, 0666u, 0777u, 01644u}) {
+        sys::HiddenFile file;
+        ASSERT_EQ(sys::createHiddenFile(destination, mode, file), 0) << std::oct << mode;
+        struct stat status {};
+        ASSERT_EQ(::fstat(file.fd, &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+        sys::removeHiddenFile(file);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kesp

@@ -51,15 +51,24 @@ extern "C" void removeHiddenFilesAndEnd(int signal) {
     std::raise(signal);
 }
 
-// The permission bits of a new file; the mask is read once (reading it means
-// setting it), and nothing here sets another.
-unsigned defaultMode() {
-    static const unsigned mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666u & ~static_cast<unsigned>(mask);
+// The process's file creation mask, read once (reading it means setting it), and
+// nothing here sets another.
+mode_t creationMask() {
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
     }();
-    return mode;
+    return mask;
+}
+
+// The permission bits of a new file.
+unsigned defaultMode() { return 0666u & ~static_cast<unsigned>(creationMask()); }
+
+// The process's number, asked once: the program makes no processes of its own.
+unsigned long processNumber() {
+    static const auto pid = static_cast<unsigned long>(::getpid());
+    return pid;
 }
 
 // The hidden files this process makes are numbered, so that their names differ.
@@ -169,12 +178,16 @@ Destination destinationOf(const std::string& name) {
 }
 
 int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& file) {
-    const std::string stem = hiddenStemOf(destination, static_cast<unsigned long>(::getpid()));
+    const std::string stem = hiddenStemOf(destination, processNumber());
     for (int tries = 0;; ++tries) {
         const std::string path = stem + decimal(hiddenMade.fetch_add(1));
         // Known to the handler first: a signal before the file exists finds nothing to remove.
         file.slot = rememberHidden(path);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Made with its mode where the creation mask leaves it whole, as it most
+        // often does (the default mode is already masked); else set after.
+        const auto wanted = static_cast<mode_t>(mode);
+        const bool masked = (wanted & ~static_cast<mode_t>(0777)) != 0 || (wanted & creationMask()) != 0;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, masked ? 0600 : wanted);
         if (fd < 0) {
             const int error = errno;
             forgetHidden(file.slot);
@@ -183,7 +196,7 @@ int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& 
         }
         file.path = path;
         file.fd = fd;
-        ::fchmod(fd, static_cast<mode_t>(mode));
+        if (masked) ::fchmod(fd, wanted);
         return 0;
     }
 }
