@@ -22,18 +22,23 @@ namespace {
 // path from just before its file is made until it is renamed or removed. Slots
 // are claimed by threads at once (a batch writes many runs), each with an atomic
 // exchange that a signal handler may read.
+// A path of fewer than kShortPath bytes, as nearly all are, goes to a short slot,
+// so that a run's few hidden files share a page of memory, not a page each.
 constexpr int kSlots = 256;
-char hiddenPath[kSlots][PATH_MAX];
-std::atomic<int> hiddenInUse[kSlots];  // 0 free, 1 claimed, 2 holds a path
+constexpr std::size_t kShortPath = 256;
+char shortPath[kSlots][kShortPath];
+char longPath[kSlots][PATH_MAX];
+std::atomic<int> hiddenInUse[kSlots];  // 0 free, 1 claimed, 2 holds a short path, 3 a long one
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 int rememberHidden(const std::string& path) {
     if (path.size() >= PATH_MAX) return -1;
+    const bool isShort = path.size() < kShortPath;
     for (int slot = 0; slot < kSlots; ++slot) {
         int free = 0;
         if (!hiddenInUse[slot].compare_exchange_strong(free, 1)) continue;
-        std::memcpy(hiddenPath[slot], path.c_str(), path.size() + 1);
-        hiddenInUse[slot].store(2);  // the path is whole before the handler may read it
+        std::memcpy(isShort ? shortPath[slot] : longPath[slot], path.c_str(), path.size() + 1);
+        hiddenInUse[slot].store(isShort ? 2 : 3);  // the path is whole before the handler may read it
         return slot;
     }
     return -1;
@@ -45,8 +50,11 @@ void forgetHidden(int& slot) {
 }
 
 extern "C" void removeHiddenFilesAndEnd(int signal) {
-    for (int slot = 0; slot < kSlots; ++slot)
-        if (hiddenInUse[slot].load() == 2) ::unlink(hiddenPath[slot]);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const int held = hiddenInUse[slot].load();
+        if (held == 2) ::unlink(shortPath[slot]);
+        if (held == 3) ::unlink(longPath[slot]);
+    }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
