@@ -416,6 +416,13 @@ TEST(ReadPlainDataLine, TheLineBeforeChangesNothing) {
         "XX\t00000042\t1991-10-12\t1.2.3",
         "XX\t00000042\t1991-10-1\t4",
         "XX\t00000042\t1991-10-123\t4",
+        "XX\t00000042\t1991-10-0001\t4",  // numbers of other widths after the same site
+        "XX\t00000042\t991-10-01\t4",
+        "XX\t00000042\t19910-10-01\t4",
+        "XX\t00000042\t1991,12,01\t4",
+        "YY\t00000042\t1991-11-01\t9",  // another agency or site of the same length
+        "XX\t00000043\t1991-11-01\t9",
+        "XX\t00000042\t1991",
     };
     std::string longStart = "XX\t" + std::string(70, '3') + "\t1991-10-";
     std::vector<std::string> all(std::begin(lines), std::end(lines));

@@ -226,6 +226,7 @@ private:
 
     char prefix_[PREFIX_CAPACITY];
     std::size_t prefixLength_ = 0;  // 0: nothing kept
+    std::size_t siteLength_ = 0;    // of the kept start's agency and site with their separators
     std::int32_t year_ = 0;
     std::int32_t month_ = 0;
 };
