@@ -85,8 +85,13 @@ private:
     std::int64_t withoutCell = 0;
     const Storing::Month cells = store.month(quick.keptYear(), quick.keptMonth());
     const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
-        if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, v.flowGiven ? v.flow : MISSING_FLOW))
+        const float flow = v.flowGiven ? v.flow : MISSING_FLOW;
+        // A real date of the month, as nearly every line has (a month without cells has none).
+        if (static_cast<std::uint32_t>(v.day - 1) < static_cast<std::uint32_t>(cells.length)) {
+            cells.days[v.day - 1] = flow;
+        } else if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, flow)) {
             ++withoutCell;
+        }
     });
     if (taken > 0) {
         source.takeHeldLines(characters, taken);
