@@ -1,5 +1,6 @@
 #include "system/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -9,8 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "system/hidden_names.h"
 
@@ -236,10 +239,26 @@ void removeHiddenFile(HiddenFile& file) {
 bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 std::vector<std::string> entriesOf(const std::string& dir) {
+    // Read straight from the system, a few calls fewer than a directory stream
+    // makes (and no buffer of 32 KiB).
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        names.push_back(entry.path().filename().string());
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    alignas(struct dirent64) char block[4096];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            unsigned short length = 0;
+            std::memcpy(&length, block + at + offsetof(struct dirent64, d_reclen), sizeof length);
+            if (length == 0) break;
+            const std::string_view name(block + at + offsetof(struct dirent64, d_name));
+            if (name != "." && name != "..") names.emplace_back(name);
+            at += length;
+        }
+    }
+    ::close(fd);
     return names;
 }
 
