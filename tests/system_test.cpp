@@ -2,9 +2,14 @@
 // hidden files and which of them are stale, and file names as UTF-8 text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "system/files.h"
 #include "system/hidden_names.h"
@@ -69,6 +74,41 @@ TEST(FileNames, ThePathOfANameGivesTheNameBack) {
     EXPECT_EQ(filePath("R\xedo.txt").native(), "R\xedo.txt");  // the bytes are the name
 #endif
 }
+
+// The names of a directory are those a directory stream gives, for a directory
+// of more entries than one read of the system gives.
+TEST(Directories, EntriesAreThoseOfADirectoryStream) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "kesp-entries-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "a folder");
+    for (int i = 0; i < 300; ++i) std::ofstream(dir / (".kesppek.txt.tmp-" + std::to_string(i) + std::string(40, 'x')));
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(dir)) expected.push_back(entry.path().filename().string());
+    std::vector<std::string> names = sys::entriesOf(dir.string());
+    std::sort(expected.begin(), expected.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 301u);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(sys::entriesOf((dir / "none").string()).empty());
+    fs::remove_all(dir);
+}
+
+#ifndef _WIN32
+// A hidden file has the permission bits asked for, whether the creation mask
+// leaves them whole (made with them) or not (set after), special bits too.
+TEST(HiddenFiles, HaveTheModeAskedFor) {
+    const std::string destination = ::testing::TempDir() + "kesp-mode-test.txt";
+    for (const unsigned mode : {0644u, 0640u, 0600u, 0444u, 0664u, 0666u, 0777u, 01644u}) {
+        sys::HiddenFile file;
+        ASSERT_EQ(sys::createHiddenFile(destination, mode, file), 0) << std::oct << mode;
+        struct stat status {};
+        ASSERT_EQ(::fstat(file.fd, &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+        sys::removeHiddenFile(file);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kesp

@@ -44,6 +44,9 @@ std::string isoDateOf(std::int32_t day) {
     return isoDate(d.year, d.month, d.day);
 }
 
+// A year's row of the record's completeness: the year and a mark for each month.
+constexpr Layout kCompletenessRow("(I6, 2X, 12A2)");
+
 std::string yearsText(std::int32_t first, std::int32_t last) {
     return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
@@ -135,19 +138,20 @@ private:
     }
 
     void showCompleteness() {
-        static constexpr Layout row("(I6, 2X, 12A2)");
         const RecordYears years = s_.recordYears;
         markCompleteness(s_.grid, years.first, years.last, s_.marks);
         line({"                 MONTH  "});
         line({" YEAR   J F M A M J J A S O N D"});
+        // The rows gathered and written by code made for their layout.
+        FixedLayoutRows<kCompletenessRow> rows(out_);
         for (std::int32_t year = years.first; year <= years.last; ++year) {
             if (!hasYearSlot(year)) continue;
             char marks[12];
             for (int month = 1; month <= 12; ++month) marks[month - 1] = s_.marks.at(year - YEAR_SLOT_OFFSET, month);
             auto m = [&](int month) { return std::string_view(&marks[month - 1], 1); };
-            writeFixedLayout(out_, row,
-                             {year, m(1), m(2), m(3), m(4), m(5), m(6), m(7), m(8), m(9), m(10), m(11), m(12)});
+            rows.add({year, m(1), m(2), m(3), m(4), m(5), m(6), m(7), m(8), m(9), m(10), m(11), m(12)});
         }
+        rows.finish();
         line({" "});
         line({" COMPLETE RECORD = .      INCOMPLETE = X  "});
         line({" "});

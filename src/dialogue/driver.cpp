@@ -85,7 +85,9 @@ int kespMain(int argc, char** argv) {
 
 int runOnStandardConsole(FileHooks& hooks) {
     prepareProcess();
-    std::ios::sync_with_stdio(false);
+    // The standard streams stay on the C library's (the console's output has a
+    // buffer of its own, and the answers are a few lines): not synchronised, each
+    // would make buffers of its own, a first touch of memory for every one.
     DescriptorOutput console(1);
     std::ostream out(&console);
     std::cin.tie(&out);

@@ -77,6 +77,28 @@ private:
     RecordYears& years_;
 };
 
+// The lines at the start of the source's held text that repeat the kept start,
+// stored in its month. Kept out of line, so that its loop holds its values in
+// registers rather than among those of the long function it would join.
+[[gnu::noinline]] void readHeldLines(LineSource& source, const PlainDataLineReader& quick, Storing& store) {
+    std::int64_t taken = 0;
+    std::int64_t withoutCell = 0;
+    const Storing::Month cells = store.month(quick.keptYear(), quick.keptMonth());
+    const std::size_t characters = quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
+        const float flow = v.flowGiven ? v.flow : MISSING_FLOW;
+        // A real date of the month, as nearly every line has (a month without cells has none).
+        if (static_cast<std::uint32_t>(v.day - 1) < static_cast<std::uint32_t>(cells.length)) {
+            cells.days[v.day - 1] = flow;
+        } else if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, flow)) {
+            ++withoutCell;
+        }
+    });
+    if (taken > 0) {
+        source.takeHeldLines(characters, taken);
+        store.countDays(quick.keptYear(), taken, withoutCell);
+    }
+}
+
 }  // namespace
 
 RecordReading readDailyValues(LineSource& source, DailyFlowGrid& grid) {
@@ -102,20 +124,7 @@ RecordReading readDailyValues(LineSource& source, DailyFlowGrid& grid) {
     for (;;) {
         // Most lines repeat the start of the one before: read many at a time where
         // the file's block holds them, all in the month of that start.
-        if (quick.keepsStart()) {
-            std::int64_t taken = 0;
-            std::int64_t withoutCell = 0;
-            const Storing::Month cells = store.month(quick.keptYear(), quick.keptMonth());
-            const std::size_t characters =
-                quick.readRepeatedLines(source.heldText(), taken, [&](const PlainDataLine& v) {
-                    if (cells.days == nullptr || !store.dayOfMonth(cells, v.day, v.flowGiven ? v.flow : MISSING_FLOW))
-                        ++withoutCell;
-                });
-            if (taken > 0) {
-                source.takeHeldLines(characters, taken);
-                store.countDays(quick.keptYear(), taken, withoutCell);
-            }
-        }
+        if (quick.keepsStart()) readHeldLines(source, quick, store);
         if (!source.nextLine(line, DATA_LINE_LENGTH)) break;
         // The line cut after its 180th character; a shorter one counts as padded with
         // blanks, which read like the end of the line. Its tabs and hyphens separate

@@ -24,6 +24,21 @@ inline bool wholeNumber(const char* start, const char* end, std::int32_t& value)
 // A whole number ended by a separator at `p`: true with `p` just after the
 // separator. Plain digits are read at once, anything else as a plain value.
 inline bool takeWholeNumber(const char*& p, const char* end, std::int32_t& value) {
+    // Most often two digits (a month, a day) or four (a year) and a separator.
+    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); };
+    if (end - p >= 5 && digit(p[0]) <= 9 && digit(p[1]) <= 9) {
+        const std::int32_t two = static_cast<std::int32_t>(10 * digit(p[0]) + digit(p[1]));
+        if (DATA_LINE_CLASS(p[2]) == kSeparator) {
+            value = two;
+            p += 3;
+            return true;
+        }
+        if (digit(p[2]) <= 9 && digit(p[3]) <= 9 && DATA_LINE_CLASS(p[4]) == kSeparator) {
+            value = 100 * two + static_cast<std::int32_t>(10 * digit(p[2]) + digit(p[3]));
+            p += 5;
+            return true;
+        }
+    }
     const char* stop = scanPlainWholeNumber(p, end, value);
     if (stop != nullptr && stop < end && DATA_LINE_CLASS(*stop) == kSeparator) {
         p = stop + 1;
@@ -43,12 +58,19 @@ bool PlainDataLineReader::readAnyStart(std::string_view line, PlainDataLine& val
     const bool sameStart = prefixLength_ > 0 && line.size() > prefixLength_ && startsWithPrefix(begin);
     std::int32_t year = year_, month = month_;
     const char* valueEnd = nullptr;  // agency and site are checked, not kept
+    // A line of another month most often has the agency and site of the kept
+    // start: the same characters, read the same way.
+    const bool sameSite =
+        !sameStart && siteLength_ > 0 && line.size() > siteLength_ && startsWith(begin, prefix_, siteLength_);
     if (sameStart) {
         p += prefixLength_;
-    } else if (!takeField(p, end, valueEnd) || !takeField(p, end, valueEnd) || !takeWholeNumber(p, end, year) ||
-               !takeWholeNumber(p, end, month)) {
+    } else if (sameSite) {
+        p += siteLength_;
+    } else if (!takeField(p, end, valueEnd) || !takeField(p, end, valueEnd)) {
         return false;
     }
+    const char* const yearStart = p;
+    if (!sameStart && (!takeWholeNumber(p, end, year) || !takeWholeNumber(p, end, month))) return false;
     const char* const dayStart = p;
     std::int32_t day;
     if (!takeWholeNumber(p, end, day)) return false;
@@ -72,9 +94,11 @@ bool PlainDataLineReader::readAnyStart(std::string_view line, PlainDataLine& val
         year_ = year;
         month_ = month;
         prefixLength_ = 0;
+        siteLength_ = 0;
         if (length <= sizeof prefix_) {
             std::memcpy(prefix_, begin, length);
             prefixLength_ = length;
+            siteLength_ = static_cast<std::size_t>(yearStart - begin);
         }
     }
     values.year = year;

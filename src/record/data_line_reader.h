@@ -41,9 +41,27 @@ struct DataLineClasses {
         for (unsigned char c : {' ', '/'}) of[c] = kStop;
         for (unsigned char c : {'*', '\'', '"'}) of[c] = kSpecial;
     }
-    DataLineClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
+    constexpr DataLineClass operator()(char c) const { return of[static_cast<unsigned char>(c)]; }
 };
 inline constexpr DataLineClasses DATA_LINE_CLASS;
+
+// What may follow a plain flow in the block: a separator, blank or slash, or
+// the line's end (a line feed, or a CR before one).
+struct FlowEnds {
+    unsigned char of[256] = {};  // 1: ends the flow; 2: a CR, which does before a line feed
+    constexpr FlowEnds() {
+        for (int c = 0; c < 256; ++c)
+            of[c] =
+                DATA_LINE_CLASS(static_cast<char>(c)) == kSeparator || DATA_LINE_CLASS(static_cast<char>(c)) == kStop;
+        of[static_cast<unsigned char>('\n')] = 1;
+        of[static_cast<unsigned char>('\r')] = 2;
+    }
+    constexpr bool ends(const char* p) const {
+        const unsigned char e = of[static_cast<unsigned char>(*p)];
+        return e == 1 || (e == 2 && p[1] == '\n');
+    }
+};
+inline constexpr FlowEnds FLOW_END_IN_BLOCK;
 
 // Reads data lines of the usual shape: agency, site, year, month and day, each a
 // plain value (no blanks, quotes, stars or slashes) followed by one tab, hyphen
@@ -77,20 +95,41 @@ public:
     static constexpr std::size_t kMargin = PREFIX_CAPACITY + 32;
     template <typename Take>
     std::size_t readRepeatedLines(std::string_view text, std::int64_t& lines, Take&& take) const {
+        lines = 0;
+        const std::size_t length = prefixLength_;
+        if (length == 0) return 0;
+        // The usual starts, held in three words for the whole block; any other
+        // compared as it is.
+        if (length >= 8 && length <= 24) return readLinesOfStart(text, ThreeWords(prefix_, length), lines, take);
+        return readLinesOfStart(
+            text, [this](const char* line) { return startsWith(line, prefix_, prefixLength_); }, lines, take);
+    }
+
+private:
+    // readRepeatedLines for the lines that `begins` says begin with the kept start.
+    template <typename Begins, typename Take>
+    std::size_t readLinesOfStart(std::string_view text, const Begins begins, std::int64_t& lines, Take& take) const {
         const std::size_t length = prefixLength_;
         const char* const begin = text.data();
         const char* const limit = begin + (text.size() > kMargin ? text.size() - kMargin : 0);
         const char* const textEnd = begin + text.size();
         const char* p = begin;
-        lines = 0;
-        if (length == 0) return 0;
-        const KeptStart start(prefix_, length);
-        while (p < limit && start.begins(p)) {
-            PlainDataLine values;
-            // A line feed, or a CR before one, ends the line; the number is read as far as
-            // the text goes, and a line feed or CR stops it as any other character does.
-            const char* stop = readDayAndFlow<true>(p + length, textEnd, endsLine, values);
-            if (stop == nullptr) break;
+        std::int64_t count = 0;
+        while (p < limit && begins(p)) {
+            const char* const q = p + length;
+            const unsigned tens = static_cast<unsigned char>(q[0]) - static_cast<unsigned>('0');
+            const unsigned ones = static_cast<unsigned char>(q[1]) - static_cast<unsigned>('0');
+            if (tens > 9 || ones > 9 || DATA_LINE_CLASS(q[2]) != kSeparator) break;
+            PlainDataLine values{year_, month_, static_cast<std::int32_t>(10 * tens + ones), false, 0.0f};
+            // A separator: no flow. Anything else is read as a number, which a line
+            // that ends after the day's separator is not: such a line goes the
+            // general way, which ends the record there.
+            const char* stop = q + 3;
+            if (DATA_LINE_CLASS(*stop) != kSeparator) {
+                stop = scanPlainDecimalInBlock(stop, values.flow);
+                if (stop == nullptr || !FLOW_END_IN_BLOCK.ends(stop)) break;
+                values.flowGiven = true;
+            }
             // The rest of the line, most often a few characters, then the line feed.
             const char* newline = lineFeedNear(stop);
             if (newline == nullptr) {
@@ -99,53 +138,21 @@ public:
             }
             take(values);
             p = newline + 1;
-            ++lines;
+            ++count;
         }
+        lines = count;
         return static_cast<std::size_t>(p - begin);
     }
-
-private:
-    // Nearly every line: the kept start, a day of two digits and a separator, and a
-    // plain flow or none; read here in one short pass.
-    bool readRepeatedStart(std::string_view line, PlainDataLine& values) const {
-        const std::size_t length = prefixLength_;
-        if (length == 0 || line.size() < length + 3 || !startsWithPrefix(line.data())) return false;
-        const char* const end = line.data() + line.size();
-        return readDayAndFlow<false>(
-                   line.data() + length, end, [end](const char* p) { return p == end; }, values) != nullptr;
-    }
-    // What follows the kept start, at `p`: a day of two digits and a separator, then
-    // a plain flow or none, ended where `endsAt` says the line ends or by a separator,
-    // blank or slash. The three characters of the day lie before `end`; the flow is
-    // read no further than it. Gives the values and where the flow stopped, or null
-    // for any other line. A line that ends after the day's separator goes the
-    // general way, which ends the record there.
-    // In the block (`inBlock`), the text goes on 16 characters beyond the flow.
-    template <bool inBlock, typename EndsAt>
-    const char* readDayAndFlow(const char* p, const char* end, EndsAt endsAt, PlainDataLine& values) const {
-        const unsigned tens = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
-        const unsigned ones = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
-        if (tens > 9 || ones > 9 || DATA_LINE_CLASS(p[2]) != kSeparator || endsAt(p + 3)) return nullptr;
-        p += 3;
-        values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), DATA_LINE_CLASS(*p) != kSeparator, 0.0f};
-        if (!values.flowGiven) return p;
-        const char* stop = inBlock ? scanPlainDecimalInBlock(p, values.flow) : scanPlainDecimal(p, end, values.flow);
-        return endsFlow(stop, endsAt) ? stop : nullptr;
-    }
-    // The kept start, compared a word at a time: for the usual starts of 8 to 24
-    // characters, three words (that may overlap) held for the whole block.
-    class KeptStart {
+    // The kept start of 8 to 24 characters as three words (that may overlap),
+    // compared with the line's a word at a time.
+    class ThreeWords {
     public:
-        KeptStart(const char* prefix, std::size_t length)
-            : prefix_(prefix), length_(length), middleAt_(length >= 16 ? 8 : length - 8) {
-            if (length < 8 || length > 24) return;
-            threeWords_ = true;
+        ThreeWords(const char* prefix, std::size_t length) : length_(length), middleAt_(length >= 16 ? 8 : length - 8) {
             std::memcpy(&first_, prefix, 8);
             std::memcpy(&middle_, prefix + middleAt_, 8);
             std::memcpy(&last_, prefix + length - 8, 8);
         }
-        bool begins(const char* line) const {
-            if (!threeWords_) return startsWith(line, prefix_, length_);
+        bool operator()(const char* line) const {
             std::uint64_t a, b, c;
             std::memcpy(&a, line, 8);
             std::memcpy(&b, line + middleAt_, 8);
@@ -154,12 +161,35 @@ private:
         }
 
     private:
-        const char* prefix_;
         std::size_t length_;
         std::size_t middleAt_;  // the second word's place: 8, or less for a start below 16
-        bool threeWords_ = false;
-        std::uint64_t first_ = 0, middle_ = 0, last_ = 0;
+        std::uint64_t first_, middle_, last_;
     };
+
+    // Nearly every line: the kept start, a day of two digits and a separator, and a
+    // plain flow or none; read here in one short pass.
+    bool readRepeatedStart(std::string_view line, PlainDataLine& values) const {
+        const std::size_t length = prefixLength_;
+        if (length == 0 || line.size() < length + 3 || !startsWithPrefix(line.data())) return false;
+        const char* const end = line.data() + line.size();
+        return readDayAndFlow(line.data() + length, end, values) != nullptr;
+    }
+    // What follows the kept start, at `p`: a day of two digits and a separator, then
+    // a plain flow or none, ended by the line's end at `end` or by a separator, blank
+    // or slash. The three characters of the day lie before `end`; the flow is read
+    // no further than it. Gives the values and where the flow stopped, or null for
+    // any other line. A line that ends after the day's separator goes the general
+    // way, which ends the record there.
+    const char* readDayAndFlow(const char* p, const char* end, PlainDataLine& values) const {
+        const unsigned tens = static_cast<unsigned char>(p[0]) - static_cast<unsigned>('0');
+        const unsigned ones = static_cast<unsigned char>(p[1]) - static_cast<unsigned>('0');
+        if (tens > 9 || ones > 9 || DATA_LINE_CLASS(p[2]) != kSeparator || p + 3 == end) return nullptr;
+        p += 3;
+        values = {year_, month_, static_cast<std::int32_t>(10 * tens + ones), DATA_LINE_CLASS(*p) != kSeparator, 0.0f};
+        if (!values.flowGiven) return p;
+        const char* stop = scanPlainDecimal(p, end, values.flow);
+        return endsPlainFlow(stop, end) ? stop : nullptr;
+    }
     // Where the line feed is among the 8 characters from `p`, or null.
     static const char* lineFeedNear(const char* p) {
         std::uint64_t word;
@@ -171,20 +201,13 @@ private:
         return zero == 0 ? nullptr : p + std::countr_zero(zero) / 8;
     }
     // Whether a plain number read up to `stop` (null: none) is the whole flow: the
-    // line ends there, or a separator, blank or slash follows.
-    template <typename EndsAt>
-    static bool endsFlow(const char* stop, EndsAt endsAt) {
-        return stop != nullptr &&
-               (endsAt(stop) || DATA_LINE_CLASS(*stop) == kSeparator || DATA_LINE_CLASS(*stop) == kStop);
-    }
+    // line ends there, at `end`, or a separator, blank or slash follows.
     static bool endsPlainFlow(const char* stop, const char* end) {
-        return endsFlow(stop, [end](const char* p) { return p == end; });
+        return stop != nullptr &&
+               (stop == end || DATA_LINE_CLASS(*stop) == kSeparator || DATA_LINE_CLASS(*stop) == kStop);
     }
     // Any line of the usual shape; keeps its start through the month.
     bool readAnyStart(std::string_view line, PlainDataLine& values);
-    // Whether a line ends at `p` (a line feed, or a CR before one), in text that
-    // goes on at least one character beyond it.
-    static bool endsLine(const char* p) { return p[0] == '\n' || (p[0] == '\r' && p[1] == '\n'); }
     // Whether the line begins with the kept start; compared eight characters at a time.
     bool startsWithPrefix(const char* line) const { return startsWith(line, prefix_, prefixLength_); }
     static bool startsWith(const char* line, const char* prefix, std::size_t length) {
@@ -203,6 +226,7 @@ private:
 
     char prefix_[PREFIX_CAPACITY];
     std::size_t prefixLength_ = 0;  // 0: nothing kept
+    std::size_t siteLength_ = 0;    // of the kept start's agency and site with their separators
     std::int32_t year_ = 0;
     std::int32_t month_ = 0;
 };

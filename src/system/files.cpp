@@ -1,5 +1,6 @@
 #include "system/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -9,8 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "system/hidden_names.h"
 
@@ -22,18 +25,23 @@ namespace {
 // path from just before its file is made until it is renamed or removed. Slots
 // are claimed by threads at once (a batch writes many runs), each with an atomic
 // exchange that a signal handler may read.
+// A path of fewer than kShortPath bytes, as nearly all are, goes to a short slot,
+// so that a run's few hidden files share a page of memory, not a page each.
 constexpr int kSlots = 256;
-char hiddenPath[kSlots][PATH_MAX];
-std::atomic<int> hiddenInUse[kSlots];  // 0 free, 1 claimed, 2 holds a path
+constexpr std::size_t kShortPath = 256;
+char shortPath[kSlots][kShortPath];
+char longPath[kSlots][PATH_MAX];
+std::atomic<int> hiddenInUse[kSlots];  // 0 free, 1 claimed, 2 holds a short path, 3 a long one
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 int rememberHidden(const std::string& path) {
     if (path.size() >= PATH_MAX) return -1;
+    const bool isShort = path.size() < kShortPath;
     for (int slot = 0; slot < kSlots; ++slot) {
         int free = 0;
         if (!hiddenInUse[slot].compare_exchange_strong(free, 1)) continue;
-        std::memcpy(hiddenPath[slot], path.c_str(), path.size() + 1);
-        hiddenInUse[slot].store(2);  // the path is whole before the handler may read it
+        std::memcpy(isShort ? shortPath[slot] : longPath[slot], path.c_str(), path.size() + 1);
+        hiddenInUse[slot].store(isShort ? 2 : 3);  // the path is whole before the handler may read it
         return slot;
     }
     return -1;
@@ -45,21 +53,33 @@ void forgetHidden(int& slot) {
 }
 
 extern "C" void removeHiddenFilesAndEnd(int signal) {
-    for (int slot = 0; slot < kSlots; ++slot)
-        if (hiddenInUse[slot].load() == 2) ::unlink(hiddenPath[slot]);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const int held = hiddenInUse[slot].load();
+        if (held == 2) ::unlink(shortPath[slot]);
+        if (held == 3) ::unlink(longPath[slot]);
+    }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
-// The permission bits of a new file; the mask is read once (reading it means
-// setting it), and nothing here sets another.
-unsigned defaultMode() {
-    static const unsigned mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666u & ~static_cast<unsigned>(mask);
+// The process's file creation mask, read once (reading it means setting it), and
+// nothing here sets another.
+mode_t creationMask() {
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
     }();
-    return mode;
+    return mask;
+}
+
+// The permission bits of a new file.
+unsigned defaultMode() { return 0666u & ~static_cast<unsigned>(creationMask()); }
+
+// The process's number, asked once: the program makes no processes of its own.
+unsigned long processNumber() {
+    static const auto pid = static_cast<unsigned long>(::getpid());
+    return pid;
 }
 
 // The hidden files this process makes are numbered, so that their names differ.
@@ -169,12 +189,16 @@ Destination destinationOf(const std::string& name) {
 }
 
 int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& file) {
-    const std::string stem = hiddenStemOf(destination, static_cast<unsigned long>(::getpid()));
+    const std::string stem = hiddenStemOf(destination, processNumber());
     for (int tries = 0;; ++tries) {
         const std::string path = stem + decimal(hiddenMade.fetch_add(1));
         // Known to the handler first: a signal before the file exists finds nothing to remove.
         file.slot = rememberHidden(path);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Made with its mode where the creation mask leaves it whole, as it most
+        // often does (the default mode is already masked); else set after.
+        const auto wanted = static_cast<mode_t>(mode);
+        const bool masked = (wanted & ~static_cast<mode_t>(0777)) != 0 || (wanted & creationMask()) != 0;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, masked ? 0600 : wanted);
         if (fd < 0) {
             const int error = errno;
             forgetHidden(file.slot);
@@ -183,7 +207,7 @@ int createHiddenFile(const std::string& destination, unsigned mode, HiddenFile& 
         }
         file.path = path;
         file.fd = fd;
-        ::fchmod(fd, static_cast<mode_t>(mode));
+        if (masked) ::fchmod(fd, wanted);
         return 0;
     }
 }
@@ -215,10 +239,26 @@ void removeHiddenFile(HiddenFile& file) {
 bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 std::vector<std::string> entriesOf(const std::string& dir) {
+    // Read straight from the system, a few calls fewer than a directory stream
+    // makes (and no buffer of 32 KiB).
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        names.push_back(entry.path().filename().string());
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    alignas(struct dirent64) char block[4096];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            unsigned short length = 0;
+            std::memcpy(&length, block + at + offsetof(struct dirent64, d_reclen), sizeof length);
+            if (length == 0) break;
+            const std::string_view name(block + at + offsetof(struct dirent64, d_name));
+            if (name != "." && name != "..") names.emplace_back(name);
+            at += length;
+        }
+    }
+    ::close(fd);
     return names;
 }
 

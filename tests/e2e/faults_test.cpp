@@ -229,6 +229,51 @@ TEST(Faults, KilledAtEveryStepOfTheWritePhase) {
     }
 }
 
+// A report that is a link into a directory of a long path: its hidden file, made
+// beside the link's target, has a path too long for the handler's short slots,
+// and a signal at any step still removes it.
+TEST(Faults, ASignalRemovesAHiddenFileOfALongPath) {
+    const int first = 1982, last = 1984;
+    auto prepareLinked = [&](const WorkDir& dir, const WorkDir& far) {
+        prepare(dir, first, last);
+        fs::path deep = far.path();
+        while (deep.string().size() < 300) deep /= std::string(60, 'd');
+        fs::create_directories(deep);
+        writeFile(deep / "kesppek.txt", kOld.at("kesppek.txt"));
+        fs::remove(dir.path() / "kesppek.txt");
+        fs::create_symlink(deep / "kesppek.txt", dir.path() / "kesppek.txt");
+        return deep;
+    };
+    int steps = 0;
+    {
+        WorkDir dir, far, io;
+        prepareLinked(dir, far);
+        Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
+        how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()}};
+        ASSERT_EQ(waitFor(launch(how)).status, 0);
+        const std::string log = io.read("log");
+        steps = static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+    }
+    ASSERT_GE(steps, 18);
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("SIGTERM before step " + std::to_string(step));
+        WorkDir dir, far, io;
+        const fs::path deep = prepareLinked(dir, far);
+        Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
+        how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
+                           {"KESP_PAUSE_AT", std::to_string(step)},
+                           {"KESP_RESUME", (io.path() / "never").string()}};
+        const pid_t pid = launch(how);
+        ASSERT_TRUE(waitForSteps(io.path() / "log", step));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid).signal, SIGTERM);
+        EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(deep)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"kesppek.txt"});
+    }
+}
+
 TEST(Faults, RunsAtOnceInOneDirectoryEachWriteAWholeSet) {
     const std::pair<int, int> periods[] = {{1982, 1983}, {1982, 1984}, {1983, 1985}, {1984, 1986}, {1985, 1987}};
     std::vector<Files> fresh;
