@@ -54,6 +54,14 @@ std::size_t CsvTable::handOnRow() {
     return 0;
 }
 
+// Not inline: the shortest form's code, copied into every table's every real
+// column, would crowd out what the compiler inlines elsewhere in the program.
+CsvTable& CsvTable::real(float value) {
+    if (!std::isfinite(value)) return empty();
+    endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
+    return *this;
+}
+
 void CsvTable::integerGenerally(std::int64_t value) {
     constexpr std::size_t kLongest = 20;  // -9223372036854775808
     char* const at = startField(kLongest);

@@ -103,12 +103,6 @@ inline CsvTable& CsvTable::integer(std::int64_t value) {
     return *this;
 }
 
-inline CsvTable& CsvTable::real(float value) {
-    if (!std::isfinite(value)) return empty();
-    endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
-    return *this;
-}
-
 inline CsvTable& CsvTable::realUnless(float value, float missing) { return value == missing ? empty() : real(value); }
 
 inline CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
