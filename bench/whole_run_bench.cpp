@@ -12,7 +12,8 @@
 // Then, where ../shared/bench/floor.c is beside the project, the whole run against
 // that floor of its work (built here with the C compiler), on frbroad.txt
 // 1901-1999 (where ../shared/data has it) and on the 120-year record: both as
-// programs, each in a directory of its own in memory, in interleaved pairs.
+// programs, each in a directory of its own in memory, in interleaved pairs. Last,
+// kesp-report on frbroad.txt 1901-1999 against the kesp run it reports, the same way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -329,6 +330,19 @@ double timedRun(const std::vector<std::string>& arguments, const fs::path& dir) 
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The median ratio of the pairs, its quartiles and range, and the median times.
+void printPairs(const std::string& what, const std::vector<double>& ratios, const std::vector<double>& aTimes,
+                const std::vector<double>& bTimes) {
+    const auto at = [](std::vector<double> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    std::cout << what << " = " << at(ratios, 0.5) << " (median of " << ratios.size() << " pairs; quartiles "
+              << at(ratios, 0.25) << " to " << at(ratios, 0.75) << ", range " << at(ratios, 0.0) << " to "
+              << at(ratios, 1.0) << "); medians " << at(aTimes, 0.5) * 1e3 << " ms against " << at(bTimes, 0.5) * 1e3
+              << " ms\n";
+}
+
 void compareWithFloor(const fs::path& floor, const FloorCase& c, int pairs) {
     const fs::path base = fs::path("/dev/shm") / ("kesp-bench-" + c.name);
     const fs::path kespDir = base / "kesp", floorDir = base / "floor";
@@ -372,14 +386,7 @@ void compareWithFloor(const fs::path& floor, const FloorCase& c, int pairs) {
         kespTimes.push_back(k);
         floorTimes.push_back(f);
     }
-    const auto at = [](std::vector<double> v, double q) {
-        std::sort(v.begin(), v.end());
-        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-    };
-    std::cout << c.label << ", as programs in memory: kesp / floor = " << at(ratios, 0.5) << " (median of " << pairs
-              << " pairs; quartiles " << at(ratios, 0.25) << " to " << at(ratios, 0.75) << ", range " << at(ratios, 0.0)
-              << " to " << at(ratios, 1.0) << "); medians " << at(kespTimes, 0.5) * 1e3 << " ms against "
-              << at(floorTimes, 0.5) * 1e3 << " ms\n";
+    printPairs(c.label + ", as programs in memory: kesp / floor", ratios, kespTimes, floorTimes);
     fs::remove_all(base, ec);
 }
 
@@ -402,6 +409,56 @@ void compareWithFloor() {
     cases.push_back({"120-year record", "example", example().dir, "Indian.txt", example().answers});
     for (const FloorCase& c : cases) compareWithFloor(floor, c, 201);
     fs::remove(floor, ec);
+}
+
+// kesp-report against the kesp run it reports, on frbroad.txt 1901-1999: kesp in a
+// directory of its own, kesp-report in a copy of it with that run's results, both
+// in memory, in pairs taken in turns as above.
+void compareReportWithRun(int pairs) {
+    const fs::path data = KESP_SHARED_DATA;
+    std::error_code ec;
+    if (!fs::exists(data / "frbroad.txt", ec)) {
+        std::cout << "no " << (data / "frbroad.txt").string() << ": kesp-report's comparison with kesp is skipped\n";
+        return;
+    }
+    const fs::path base = "/dev/shm/kesp-bench-report";
+    const fs::path kespDir = base / "kesp", reportDir = base / "report";
+    fs::remove_all(base, ec);
+    fs::create_directories(kespDir, ec);
+    for (const char* name : {"station.txt", "index.txt", "frbroad.txt"}) fs::copy_file(data / name, kespDir / name, ec);
+    std::ofstream(kespDir / "answers.txt") << "frbroad.txt\n1901\n1999\ny\ny\ny\n\n";
+    const std::vector<std::string> kesp = {KESP_BINARY}, report = {KESP_REPORT_BINARY};
+    if (ec || timedRun(kesp, kespDir) < 0) {
+        std::cout << "kesp-report's comparison with kesp: no run directory in memory, or the run failed\n";
+        return;
+    }
+    fs::copy(kespDir, reportDir, ec);
+    auto timedReport = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        if (runProcess(report, "/dev/null", reportDir) != 0) return -1.0;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios, reportTimes, kespTimes;
+    for (int i = 0; i < pairs + 5; ++i) {
+        double r = 0, k = 0;
+        if (i % 2 == 0) {
+            r = timedReport();
+            k = timedRun(kesp, kespDir);
+        } else {
+            k = timedRun(kesp, kespDir);
+            r = timedReport();
+        }
+        if (r <= 0 || k <= 0) {
+            std::cout << "kesp-report's comparison with kesp: a run failed\n";
+            return;
+        }
+        if (i < 5) continue;
+        ratios.push_back(r / k);
+        reportTimes.push_back(r);
+        kespTimes.push_back(k);
+    }
+    printPairs("frbroad.txt 1901-1999, as programs in memory: kesp-report / kesp", ratios, reportTimes, kespTimes);
+    fs::remove_all(base, ec);
 }
 
 }  // namespace
@@ -437,6 +494,7 @@ int main(int argc, char** argv) {
     ratio("WholeRunProcess/disk", "PlainLineReadProcess/disk", "as programs, run directory on disk");
     ratio("WholeRunProcess/memory", "PlainLineReadProcess/memory", "as programs, run directory in memory (tmpfs)");
     compareWithFloor();
+    compareReportWithRun(101);
     std::error_code ec;
     if (!runDirectory(true).empty()) fs::remove_all(runDirectory(true), ec);
     fs::remove_all(example().dir);
