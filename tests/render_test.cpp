@@ -1,6 +1,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <charconv>
 #include <limits>
 #include <sstream>
@@ -376,10 +377,27 @@ TEST(ShortWays, WriteWhatTheGeneralWaysWrite) {
     }
 }
 
+// The eight digits of a word, whose first half is found by a product, not a
+// division: on either side of the ten-thousandth steps of a spread up to 10^8.
+TEST(ShortWays, EightDigitsAreTheDigitsOfTheValue) {
+    std::vector<std::uint32_t> values = {99999999, 99990000, 99989999};
+    for (std::uint32_t base = 0; base < 99990000; base += 10000 * 997)
+        for (std::uint32_t v : {base, base + 1, base + 9999, base + 10000, base + 10001}) values.push_back(v);
+    for (std::uint32_t v : values) {
+        char digits[16];
+        const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+        const std::uint64_t word = eightDigits(v);
+        char text[8];
+        std::memcpy(text, &word, 8);
+        EXPECT_EQ(std::string(text, 8), std::string(8 - length, '0') + std::string(digits, length)) << v;
+    }
+}
+
 // The shortest decimal of a float: the short way writes what std::to_chars writes,
 // on the edges of its range, on floats next to short decimals (where the fewest
-// decimals are decided), on powers of two and ties, and on a spread of floats of
-// every binary exponent it takes (a run over all of them agreed too).
+// decimals are decided), on powers of two and ties, on every whole number of the
+// range, and on a spread of floats of every binary exponent it takes (a run over
+// all of them agreed too).
 TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     const auto text = [](float v, bool shortWay) {
         char out[SHORTEST_REAL_ROOM];
@@ -401,6 +419,7 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
         const std::uint32_t exponent = 116 + next() % 28;  // 2^-11 to 2^16
         values.push_back(std::bit_cast<float>((next() & 0x807FFFFFu) | (exponent << 23)));
     }
+    for (int whole = 1; whole < 100000; ++whole) values.push_back(static_cast<float>(whole));  // the flows
     for (float v : values) {
         ASSERT_EQ(text(v, true), text(v, false)) << std::bit_cast<std::uint32_t>(v);
         ASSERT_EQ(text(-v, true), text(-v, false)) << std::bit_cast<std::uint32_t>(v);

@@ -48,6 +48,53 @@ TEST(CsvTable, RealsReadBackAsTheSameFloat) {
     }
 }
 
+// An integer written in place, by the short way below eight digits and generally
+// beyond, is what std::to_chars writes, in a row that fills and is handed on.
+TEST(CsvTable, IntegersAreWhatToCharsWrites) {
+    // clang-format off
+    const std::int64_t cases[] = {0, 7, -7, 99999999, -99999999, 100000000, -100000000, 12345678, 1234567890,
+                                  std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+    // clang-format on
+    CsvTable t({"n"});
+    std::string expected = "n\r\n";
+    for (int round = 0; round < 40; ++round) {  // one row of some 4,000 characters
+        for (std::int64_t v : cases) {
+            t.integer(v);
+            char text[24];
+            if (round > 0 || v != cases[0]) expected += ',';
+            expected.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+        }
+    }
+    t.endRow();
+    EXPECT_EQ(t.content(), expected + "\r\n");
+}
+
+// A date written in place is the date isoDate makes: the short way for years 0 to
+// 9999 and the general way beyond, on the page's figures too.
+TEST(CsvTable, DatesWrittenInPlaceAreTheDatesOfIsoDate) {
+    const struct {
+        std::int32_t year;
+        int month, day;
+    } cases[] = {
+        // clang-format off
+        {1901, 1, 2}, {0, 1, 1}, {9999, 12, 31}, {2000, 10, 1}, {1999, 99, 99},
+        {-1, 1, 1}, {10000, 1, 1}, {2026, 100, 1}, {2026, 1, -1},
+        {std::numeric_limits<std::int32_t>::min(), -2147483647 - 1, -2147483647 - 1},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        char out[ISO_DATE_ROOM];
+        EXPECT_EQ(std::string(out, writeIsoDate(out, c.year, c.month, c.day)), isoDate(c.year, c.month, c.day));
+        std::string page;
+        Appender(page).date(c.year, c.month, c.day);
+        EXPECT_EQ(page, isoDate(c.year, c.month, c.day));
+        CsvTable t({"d"});
+        t.date(c.year, c.month, c.day).endRow();
+        EXPECT_EQ(t.content(), "d\r\n" + isoDate(c.year, c.month, c.day) + "\r\n");
+    }
+    EXPECT_EQ(isoDate(987, 6, 5), "0987-06-05");
+}
+
 TEST(Svg, EscapesTextAndMapsValuesToAxes) {
     EXPECT_EQ(xmlEscaped("a < b & \"c\" > d"), "a &lt; b &amp; &quot;c&quot; &gt; d");
     EXPECT_EQ(px(12.0), "12");

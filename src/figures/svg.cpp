@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "text/csv.h"     // writeIsoDate
 #include "text/fields.h"  // digitCount, eightDigits
 
 namespace kesp {
@@ -86,8 +87,9 @@ struct SmallTenths {
 };
 constexpr SmallTenths kSmallTenths;
 
-// At most 9 characters beyond the end may be written over.
-char* writeTenths(char* out, long tenths) {
+// At most 9 characters beyond the end may be written over. Inline: a path's every
+// step writes two.
+[[gnu::always_inline]] inline char* writeTenths(char* out, long tenths) {
     unsigned long magnitude =
         tenths < 0 ? 0UL - static_cast<unsigned long>(tenths) : static_cast<unsigned long>(tenths);
     if (tenths < 0) *out++ = '-';
@@ -296,6 +298,11 @@ Appender& Appender::integer(long long value) {
     number([value](char* out) { return std::to_chars(out, out + kLongestNumber, value).ptr; });
     return *this;
 }
+Appender& Appender::date(std::int32_t year, int month, int day) {
+    static_assert(ISO_DATE_ROOM <= kLongestNumber);
+    number([=](char* out) { return writeIsoDate(out, year, month, day); });
+    return *this;
+}
 
 void PathWriter::step(char command, double x, double y) {
     const long tx = tenthsOf(x), ty = tenthsOf(y);
@@ -357,9 +364,6 @@ Axis::Axis(bool log, double low, double high, double from, double to)
       start_(log ? logOf(low) : low),
       perUnit_(1.0 / (log ? logOf(high) - logOf(low) : high - low)) {}
 
-// In single precision, which is quicker and holds a pixel many times over.
-double Axis::logOf(double value) { return std::log2(static_cast<float>(value)); }
-
 Axis Axis::linear(double low, double high, double from, double to) {
     if (!(high > low)) high = low + 1.0;
     return Axis(false, low, high, from, to);
@@ -369,16 +373,6 @@ Axis Axis::logarithmic(double low, double high, double from, double to) {
     if (!(low > 0.0)) low = 1.0;
     if (!(high > low)) high = low * 10.0;
     return Axis(true, low, high, from, to);
-}
-
-double Axis::operator()(double value) const {
-    double share;
-    if (log_) {
-        share = value > 0.0 ? (logOf(value) - start_) * perUnit_ : 0.0;
-    } else {
-        share = (value - start_) * perUnit_;
-    }
-    return from_ + std::clamp(share, -0.05, 1.05) * (to_ - from_);
 }
 
 namespace {

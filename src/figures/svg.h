@@ -2,7 +2,9 @@
 // values mapped to axes, ticks at 1-2-5 steps, and coordinates written short.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,6 +41,7 @@ public:
     Appender& flow(double cfs);      // as shownFlow
     Appender& inches(double value);  // as shownInches
     Appender& integer(long long value);
+    Appender& date(std::int32_t year, int month, int day);  // as isoDate
     // A text element, as svgText writes it.
     Appender& text(double x, double y, std::string_view content, std::string_view attributes = {});
     void flush();
@@ -144,13 +147,23 @@ class Axis {
 public:
     static Axis linear(double low, double high, double from, double to);
     static Axis logarithmic(double low, double high, double from, double to);
-    double operator()(double value) const;
+    // Inline: every day of a figure takes one for each axis.
+    double operator()(double value) const {
+        double share;
+        if (log_) {
+            share = value > 0.0 ? (logOf(value) - start_) * perUnit_ : 0.0;
+        } else {
+            share = (value - start_) * perUnit_;
+        }
+        return from_ + std::clamp(share, -0.05, 1.05) * (to_ - from_);
+    }
     double low() const { return low_; }
     double high() const { return high_; }
 
 private:
     Axis(bool log, double low, double high, double from, double to);
-    static double logOf(double value);
+    // In single precision, which is quicker and holds a pixel many times over.
+    static double logOf(double value) { return std::log2(static_cast<float>(value)); }
     bool log_;
     double low_, high_, from_, to_;
     double start_, perUnit_;  // of the value or its logarithm: where the axis starts, and its share of one unit

@@ -130,14 +130,17 @@ void overview(std::string& s, const ReproducedRun& run, const RunContext& contex
         const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
         return static_cast<std::size_t>(std::clamp<std::int64_t>(day * columns / axisDays, 0, columns - 1));
     };
+    // Day by day the column only grows: it steps on where the division would give the next.
+    std::size_t column = series.count > 0 ? columnOf(1) : 0;
     for (std::int32_t p = 1; p <= series.count; ++p) {
-        const std::size_t c = columnOf(p);
-        low[c] = std::min(low[c], series.flow[p]);
-        high[c] = std::max(high[c], series.flow[p]);
-        baseSum[c] += context.baseflowAt(p);
-        ++days[c];
-        if (series.flag[p] == '*') recession[c] = 1;
-        if (context.qualifierAt(p) != 0) marked[c] = 1;
+        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
+        while (column + 1 < low.size() && day * columns >= static_cast<std::int64_t>(column + 1) * axisDays) ++column;
+        low[column] = std::min(low[column], series.flow[p]);
+        high[column] = std::max(high[column], series.flow[p]);
+        baseSum[column] += context.baseflowAt(p);
+        ++days[column];
+        if (series.flag[p] == '*') recession[column] = 1;
+        if (context.qualifierAt(p) != 0) marked[column] = 1;
     }
     for (const SameFlowRun& r : context.sameFlowRuns)
         for (std::size_t c = columnOf(r.first); c <= columnOf(r.last); ++c) same[c] = 1;

@@ -28,7 +28,9 @@ double textWidth(std::string_view text, double fontSize) {
 
 LabelPlacer::LabelPlacer(Box area)
     : area_(area),
-      columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1) {}
+      columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1) {
+    for (std::vector<Box>& column : columns_) column.reserve(8);
+}
 
 std::size_t LabelPlacer::columnOf(double x) const {
     const double at = std::clamp((x - area_.left) / kColumn, 0.0, static_cast<double>(columns_.size() - 1));

@@ -11,8 +11,10 @@ namespace kesp {
 
 struct Box {
     double left, top, right, bottom;
+    // Without a branch for each side: a label is tried against every box near it,
+    // and which sides keep them apart is not foreseeable.
     bool overlaps(const Box& other) const {
-        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+        return (left < other.right) & (other.left < right) & (top < other.bottom) & (other.top < bottom);
     }
     bool inside(const Box& area) const {
         return left >= area.left && right <= area.right && top >= area.top && bottom <= area.bottom;
@@ -36,7 +38,8 @@ public:
 
 private:
     // The boxes taken, by the columns of the area they reach into: a spot is
-    // compared with the few boxes near it.
+    // compared with the few boxes near it, in a column's own array (room for eight
+    // made at the start, which spares most of the growing).
     static constexpr double kColumn = 32;
     std::size_t columnOf(double x) const;
     bool free(const Box& box) const;

@@ -220,8 +220,7 @@ void Panel::days() {
 void Panel::title(Appender& out, std::int32_t peak) const {
     const PeakRow& r = run_.state->peaks.rows[peak];
     const DayDate d = series_.date(static_cast<std::int32_t>(r.TP));
-    out("Peak ").integer(peak)(", ")(isoDate(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day))(": QP ").flow(r.QP)(
-        ", QA ");
+    out("Peak ").integer(peak)(", ").date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day)(": QP ").flow(r.QP)(", QA ");
     out.flow(r.QA)(", QB ").flow(r.QB)(", QC ").flow(r.QC)(", DELQ ").flow(r.DELQ)(" cfs; RECH ").inches(r.RECH)(" in");
 }
 

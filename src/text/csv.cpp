@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-
-#include "text/fields.h"  // digitCount, eightDigits
-#include "text/shortest_real.h"
+#include <cstring>
 
 namespace kesp {
 
@@ -50,41 +48,25 @@ CsvTable& CsvTable::text(std::string_view value) {
     return *this;
 }
 
-char* CsvTable::startField(std::size_t room) {
-    if (rowLength_ + room + 3 > sizeof row_) {  // a comma before, CR LF after
-        content_.append(row_, rowLength_);
-        rowLength_ = 0;
-    }
-    if (rowStarted_) row_[rowLength_++] = ',';
-    rowStarted_ = true;
-    return row_ + rowLength_;
+std::size_t CsvTable::handOnRow() {
+    content_.append(row_, rowLength_);
+    rowLength_ = 0;
+    return 0;
 }
 
-CsvTable& CsvTable::integer(std::int64_t value) {
-    constexpr std::size_t kLongest = 20;  // -9223372036854775808
-    char* at = startField(kLongest);
-    if (value <= -100000000 || value >= 100000000) {
-        endField(std::to_chars(at, at + kLongest, value).ptr);
-        return *this;
-    }
-    // Below eight digits, as the tables' counts, days and years are: the last of a
-    // word of eight digits.
-    if (value < 0) *at++ = '-';
-    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-    const int count = digitCount(magnitude);
-    const std::uint64_t digits = eightDigits(magnitude) >> (8 * (8 - count));
-    std::memcpy(at, &digits, 8);
-    endField(at + count);
-    return *this;
-}
-
+// Not inline: the shortest form's code, copied into every table's every real
+// column, would crowd out what the compiler inlines elsewhere in the program.
 CsvTable& CsvTable::real(float value) {
     if (!std::isfinite(value)) return empty();
     endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
     return *this;
 }
 
-CsvTable& CsvTable::realUnless(float value, float missing) { return value == missing ? empty() : real(value); }
+void CsvTable::integerGenerally(std::int64_t value) {
+    constexpr std::size_t kLongest = 20;  // -9223372036854775808
+    char* const at = startField(kLongest);
+    endField(std::to_chars(at, at + kLongest, value).ptr);
+}
 
 std::string isoDate(std::int32_t year, int month, int day) {
     std::string text;
@@ -103,32 +85,10 @@ std::string isoDate(std::int32_t year, int month, int day) {
     return text;
 }
 
-CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
-    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
-        field(isoDate(year, month, day));
-        return *this;
-    }
-    // The usual date, written in place two digits at a time: every day of the period has one.
-    char* const text = startField(10);
-    std::memcpy(text, DIGIT_PAIRS + 2 * (year / 100), 2);
-    std::memcpy(text + 2, DIGIT_PAIRS + 2 * (year % 100), 2);
-    text[4] = text[7] = '-';
-    std::memcpy(text + 5, DIGIT_PAIRS + 2 * month, 2);
-    std::memcpy(text + 8, DIGIT_PAIRS + 2 * day, 2);
-    endField(text + 10);
-    return *this;
-}
-
-CsvTable& CsvTable::yesNo(bool value) {
-    char* const text = startField(5);
-    std::memcpy(text, value ? "true" : "false", 5);
-    endField(text + (value ? 4 : 5));
-    return *this;
-}
-
-CsvTable& CsvTable::empty() {
-    startField(0);
-    return *this;
+char* writeIsoDateGenerally(char* out, std::int32_t year, int month, int day) {
+    const std::string text = isoDate(year, month, day);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 void CsvTable::endRow() {

@@ -3,17 +3,40 @@
 // for decimals and an empty field for a value that is missing or incomplete.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "text/fields.h"         // digitCount, eightDigits, DIGIT_PAIRS
+#include "text/shortest_real.h"  // writeShortestReal
 
 namespace kesp {
 
 // YYYY-MM-DD.
 std::string isoDate(std::int32_t year, int month, int day);
 
+// The same written at `out`, which has room for ISO_DATE_ROOM characters; returns
+// the end. The usual date (years 0 to 9999) by a short way, inline and two digits
+// at a time, as every day of a period has its date written; any other generally.
+inline constexpr std::size_t ISO_DATE_ROOM = 36;  // "-2147483648-" and two more such
+char* writeIsoDateGenerally(char* out, std::int32_t year, int month, int day);
+inline char* writeIsoDate(char* out, std::int32_t year, int month, int day) {
+    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99)
+        return writeIsoDateGenerally(out, year, month, day);
+    std::memcpy(out, DIGIT_PAIRS + 2 * (year / 100), 2);
+    std::memcpy(out + 2, DIGIT_PAIRS + 2 * (year % 100), 2);
+    out[4] = out[7] = '-';
+    std::memcpy(out + 5, DIGIT_PAIRS + 2 * month, 2);
+    std::memcpy(out + 8, DIGIT_PAIRS + 2 * day, 2);
+    return out + 10;
+}
+
+// The fields of numbers and dates are written inline, in place in the row: a
+// table of the days has a few hundred thousand.
 class CsvTable {
 public:
     explicit CsvTable(std::initializer_list<std::string_view> header);
@@ -42,8 +65,18 @@ private:
     void field(std::string_view value);
     // Where a field of at most `room` characters goes, in the row, its comma before
     // it written; the field is taken up to `end`.
-    char* startField(std::size_t room);
+    char* startField(std::size_t room) {
+        std::size_t length = rowLength_;                            // kept aside: the characters written could alias it
+        if (length + room + 3 > sizeof row_) length = handOnRow();  // a comma before, CR LF after
+        row_[length] = ',';  // written over by the field where the row has no field yet
+        length += rowStarted_ ? 1 : 0;
+        rowStarted_ = true;
+        rowLength_ = length;
+        return row_ + length;
+    }
     void endField(const char* end) { rowLength_ = static_cast<std::size_t>(end - row_); }
+    std::size_t handOnRow();  // the row so far added to the content; returns 0
+    void integerGenerally(std::int64_t value);
     std::string content_;
     // The row being made, added to the content whole: tens of thousands of rows
     // cost fewer additions so.
@@ -52,5 +85,41 @@ private:
     bool rowStarted_ = false;
     std::size_t rows_ = 0;
 };
+
+inline CsvTable& CsvTable::integer(std::int64_t value) {
+    if (value <= -100000000 || value >= 100000000) {
+        integerGenerally(value);
+        return *this;
+    }
+    // Below eight digits, as the tables' counts, days and years are: the last of a
+    // word of eight digits.
+    char* at = startField(9);
+    if (value < 0) *at++ = '-';
+    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+    const int count = digitCount(magnitude);
+    const std::uint64_t digits = eightDigits(magnitude) >> (8 * (8 - count));
+    std::memcpy(at, &digits, 8);
+    endField(at + count);
+    return *this;
+}
+
+inline CsvTable& CsvTable::realUnless(float value, float missing) { return value == missing ? empty() : real(value); }
+
+inline CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
+    endField(writeIsoDate(startField(ISO_DATE_ROOM), year, month, day));
+    return *this;
+}
+
+inline CsvTable& CsvTable::yesNo(bool value) {
+    char* const text = startField(5);
+    std::memcpy(text, value ? "true" : "false", 5);
+    endField(text + (value ? 4 : 5));
+    return *this;
+}
+
+inline CsvTable& CsvTable::empty() {
+    startField(0);
+    return *this;
+}
 
 }  // namespace kesp

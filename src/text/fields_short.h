@@ -22,9 +22,12 @@ void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals);
 
 // The eight decimal digits of `value` (below 10^8, leading zeros included) as
 // characters in the bytes of a word, the first digit in the lowest byte: the
-// halves, quarters and eighths are split at once in lanes of the word.
+// halves, quarters and eighths are split at once in lanes of the word. The first
+// half by a product (exact below 10^8): asked for a quotient and its remainder at
+// once, the compiler would divide.
 [[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t value) {
-    const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    const std::uint64_t high = (std::uint64_t{value} * 109951163) >> 40;  // value / 10^4
+    const std::uint64_t halves = high | ((value - high * 10000) << 32);
     const std::uint64_t hundreds = ((halves * 10486) >> 20) & ((0x7FULL << 32) | 0x7FULL);   // x / 100 below 10^4
     const std::uint64_t quarters = hundreds | ((halves - 100 * hundreds) << 16);             // four lanes below 100
     const std::uint64_t tens = ((quarters * 103) >> 10) & (0xFULL * 0x0001000100010001ULL);  // x / 10 below 100

@@ -50,41 +50,44 @@ char* writeShortestRealGenerally(char* out, float value) {
 // two, whose step below is half the step above, are short decimals themselves: a
 // run over every float of the range agreed with std::to_chars.)
 char* writeShortestReal(char* out, float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127;
     const double magnitude = std::fabs(static_cast<double>(value));
-    if (exponent < kLowestExponent || exponent > kHighestExponent || magnitude < 1e-3 || magnitude >= 1e5)
-        return writeShortestRealGenerally(out, value);
+    if (!(magnitude >= 1e-3 && magnitude < 1e5)) return writeShortestRealGenerally(out, value);  // NaN too
+    if (value < 0) *out++ = '-';
     auto digits = static_cast<std::uint32_t>(magnitude);  // the text's digits, below 2^28: at most 9
-    int decimals = 0;
-    if (static_cast<double>(digits) != magnitude) {
-        // The products are exact (24 bits of the float times at most 24 of 10^d),
-        // and so is the distance, below one.
-        const double halfStep =
-            std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 24 + 1023) << 52);  // 2^(E-24)
-        double nearest = 0;
-        auto readsBack = [&](int d) {
-            const double scaled = magnitude * kTens[d];
-            nearest = (scaled + 0x1p52) - 0x1p52;  // rounded to a whole number
-            return std::fabs(nearest - scaled) < halfStep * kTens[d];
-        };
-        // A multiple that reads back at d decimals is one at d + 1 too, and the nearest
-        // there is no farther: so from the decimals that always do, down while it holds.
-        decimals = kDecimals.decimals[exponent - kLowestExponent];
-        readsBack(decimals);
+    if (static_cast<double>(digits) == magnitude) {
+        // A whole number, below 100,000: the last of a word of eight digits.
+        const int count = digitCount(digits);
+        const std::uint64_t word = eightDigits(digits) >> (8 * (8 - count));
+        std::memcpy(out, &word, 8);
+        return out + count;
+    }
+    // Its binary exponent E, from -10 to 16 in this range.
+    const int exponent = static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFF) - 127;
+    // The products are exact (24 bits of the float times at most 24 of 10^d), and
+    // so is the distance, below one.
+    const double halfStep = std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 24 + 1023) << 52);  // 2^(E-24)
+    double nearest = 0;
+    auto readsBack = [&](int d) {
+        const double scaled = magnitude * kTens[d];
+        nearest = (scaled + 0x1p52) - 0x1p52;  // rounded to a whole number
+        return std::fabs(nearest - scaled) < halfStep * kTens[d];
+    };
+    // A multiple that reads back at d decimals is one at d + 1 too, and the nearest
+    // there is no farther: so from the decimals that always do, down while it holds.
+    int decimals = kDecimals.decimals[exponent - kLowestExponent];
+    readsBack(decimals);
+    digits = static_cast<std::uint32_t>(nearest);
+    while (decimals > 0 && readsBack(decimals - 1)) {
         digits = static_cast<std::uint32_t>(nearest);
-        while (decimals > 0 && readsBack(decimals - 1)) {
-            digits = static_cast<std::uint32_t>(nearest);
-            --decimals;
-        }
+        --decimals;
     }
     // digits / 10^decimals: its 16 digits with leading zeros, of which those from
     // the first one shown (a 0 before the point where nothing else is) are copied
     // in pieces of 16 characters, the point put between.
-    if (value < 0) *out++ = '-';
     char text[32];
-    const std::uint64_t high = 0x3030303030303030ULL + (std::uint64_t{digits / 100000000} << 56);  // 0 to 2
-    const std::uint64_t low = eightDigits(digits % 100000000);
+    const std::uint32_t first = digits >= 200000000 ? 2 : digits >= 100000000 ? 1 : 0;  // not divided: see eightDigits
+    const std::uint64_t high = 0x3030303030303030ULL + (std::uint64_t{first} << 56);
+    const std::uint64_t low = eightDigits(digits - first * 100000000);
     std::memcpy(text, &high, 8);
     std::memcpy(text + 8, &low, 8);
     const int shown = std::max(digitCount(digits), decimals + 1);
