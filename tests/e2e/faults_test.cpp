@@ -185,19 +185,36 @@ TEST(Faults, AFullFileSystem) {
     EXPECT_EQ(std::system(("umount '" + mounted.path().string() + "'").c_str()), 0);
 }
 
+// The steps of the write phase of an undisturbed run of the paused build in DIR.
+int writePhaseSteps(const WorkDir& dir) {
+    WorkDir io;
+    Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
+    how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()}};
+    if (waitFor(launch(how)).status != 0) return 0;
+    const std::string log = io.read("log");
+    return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+}
+
+// The paused build started in DIR and held before its write phase's step `step`.
+pid_t launchHeldBefore(const WorkDir& dir, const WorkDir& io, int step) {
+    Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
+    how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
+                       {"KESP_PAUSE_AT", std::to_string(step)},
+                       {"KESP_RESUME", (io.path() / "never").string()}};
+    const pid_t pid = launch(how);
+    EXPECT_TRUE(waitForSteps(io.path() / "log", step));
+    return pid;
+}
+
 TEST(Faults, KilledAtEveryStepOfTheWritePhase) {
     const int first = 1982, last = 1984;
     const Files fresh = freshResults(first, last);
     // The steps of an undisturbed run.
     int steps = 0;
     {
-        WorkDir dir, io;
+        WorkDir dir;
         prepare(dir, first, last);
-        Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
-        how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()}};
-        ASSERT_EQ(waitFor(launch(how)).status, 0);
-        const std::string log = io.read("log");
-        steps = static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+        steps = writePhaseSteps(dir);
         EXPECT_EQ(results(dir), fresh);
     }
     ASSERT_GE(steps, 18);  // lock, 4 x (create, write, close), 4 renames, append
@@ -206,12 +223,7 @@ TEST(Faults, KilledAtEveryStepOfTheWritePhase) {
             SCOPED_TRACE("signal " + std::to_string(signal) + " before step " + std::to_string(step));
             WorkDir dir, io;
             prepare(dir, first, last);
-            Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
-            how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
-                               {"KESP_PAUSE_AT", std::to_string(step)},
-                               {"KESP_RESUME", (io.path() / "never").string()}};
-            const pid_t pid = launch(how);
-            ASSERT_TRUE(waitForSteps(io.path() / "log", step));
+            const pid_t pid = launchHeldBefore(dir, io, step);
             kill(pid, signal);
             const Ended ended = waitFor(pid);
             EXPECT_EQ(ended.signal, signal);  // the signal's usual ending
@@ -246,25 +258,16 @@ TEST(Faults, ASignalRemovesAHiddenFileOfALongPath) {
     };
     int steps = 0;
     {
-        WorkDir dir, far, io;
+        WorkDir dir, far;
         prepareLinked(dir, far);
-        Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
-        how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()}};
-        ASSERT_EQ(waitFor(launch(how)).status, 0);
-        const std::string log = io.read("log");
-        steps = static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+        steps = writePhaseSteps(dir);
     }
     ASSERT_GE(steps, 18);
     for (int step = 1; step <= steps; ++step) {
         SCOPED_TRACE("SIGTERM before step " + std::to_string(step));
         WorkDir dir, far, io;
         const fs::path deep = prepareLinked(dir, far);
-        Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
-        how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
-                           {"KESP_PAUSE_AT", std::to_string(step)},
-                           {"KESP_RESUME", (io.path() / "never").string()}};
-        const pid_t pid = launch(how);
-        ASSERT_TRUE(waitForSteps(io.path() / "log", step));
+        const pid_t pid = launchHeldBefore(dir, io, step);
         kill(pid, SIGTERM);
         EXPECT_EQ(waitFor(pid).signal, SIGTERM);
         EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
