@@ -496,8 +496,9 @@ void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFi
     page += "<nav class=\"years\" aria-label=\"Water years\">";
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
     page += "</nav>\n<div class=\"panels\">\n";
+    AxisLogs logs;  // the flows' logarithms, for every panel
     for (const PanelSpan& span : spans) {
-        waterYearPanel(page, run, context, span);
+        waterYearPanel(page, run, context, span, logs);
         handOn(page, files);
     }
     page += "</div>\n";
