@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "record/calendar.h"
+#include "text/spare_block.h"
 
 namespace kesp {
 
@@ -255,8 +256,10 @@ RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::i
 RecordNotes readRecordNotes(const std::filesystem::path& path, std::int32_t firstDay, std::int32_t days) {
     RecordScanner scanner(firstDay, days);
     std::ifstream in(path, std::ios::binary);
+    // The block the run's reading left, whose first part that reading touched.
+    const SpareBlock block = takeSpareBlock();
     constexpr std::size_t kBlock = 1 << 16;
-    const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+    static_assert(kBlock <= SPARE_BLOCK_SIZE);
     while (in) {
         in.read(block.get(), kBlock);
         scanner.addText(std::string_view(block.get(), static_cast<std::size_t>(in.gcount())));
