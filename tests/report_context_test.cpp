@@ -210,8 +210,8 @@ TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
     const char* const starts[] = {"XX\t77700001\t", "XX\t77700002\t", "YY\t77700001\t", "XX\t 77700001 \t"};
     const char* const months[] = {"1991-01-", "1991-02-", "1992-02-", "1991-13-", "1991-1-"};
     const char* const days[] = {"01", "02", "15", "28", "29", "30", "31", "00", "32", "3x", "7"};
-    const char* const rests[] = {"\t12\tA", "\t12\tP", "\t\te", "\t12\tA:e\t4\tP",
-                                 "\t12",    "\t12\t",  "12\tP", "\t12\t e : P "};
+    const char* const rests[] = {"\t12\tA",       "\t12\tP",   "\t\te", "\t12\tA:e\t4\tP", "\t12", "\t12\t", "12\tP",
+                                 "\t12\t e : P ", "\t12\te\r", "\t",    "\t12\re",         "\te\t"};
     std::mt19937 random(20261222);
     auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
     std::string text = record({"# station 77700001 Synthetic creek", "agency_cd\tsite_no", "5s\t15s"});
@@ -234,6 +234,13 @@ TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
     const RecordNotes quick = scanRecordNotes(text, first, 800);
     EXPECT_EQ(quick.qualifiers, general.qualifiers);
     EXPECT_EQ(quick.station.number, general.station.number);
+    // In pieces too, whose ends fall within lines, in any field.
+    for (std::size_t piece : {1u, 5u, 13u, 61u, 4096u}) {
+        RecordScanner scanner(first, 800);
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            scanner.addText(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(scanner.finish().qualifiers, general.qualifiers) << piece;
+    }
     EXPECT_GT(std::count(general.qualifiers.begin(), general.qualifiers.end(), kProvisional), 10);
     EXPECT_GT(std::count(general.qualifiers.begin(), general.qualifiers.end(), kEstimated), 10);
 }

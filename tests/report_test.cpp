@@ -1,7 +1,10 @@
 // The pieces of kesp-report: CSV fields, XML text, axes and ticks.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -109,6 +112,24 @@ TEST(Svg, EscapesTextAndMapsValuesToAxes) {
     EXPECT_DOUBLE_EQ(log(0.0), 300.0);  // no logarithm: the bottom
     const Axis linear = Axis::linear(0.0, 10.0, 0.0, 100.0);
     EXPECT_DOUBLE_EQ(linear(2.5), 25.0);
+}
+
+TEST(Svg, AnAxisGivesTheSamePixelsWithItsLogarithmsKept) {
+    // Whole flows that come again and values between them, many more than the table
+    // holds, so that entries are replaced; the floor and the values below it too.
+    const Axis log = Axis::logarithmic(0.37, 91000.0, 214.0, 40.0);
+    const Axis linear = Axis::linear(0.0, 10.0, 0.0, 100.0);
+    AxisLogs logs;
+    for (int round = 0; round < 2; ++round) {
+        for (float v = 0.001f; v < 200000.0f; v *= 1.0013f) {
+            for (float value : {v, std::round(v), -v}) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(log(value, logs)), std::bit_cast<std::uint64_t>(log(value)))
+                    << value;
+                EXPECT_EQ(linear(value, logs), linear(value)) << value;
+            }
+        }
+    }
+    EXPECT_EQ(log(0.0, logs), log(0.0));
 }
 
 TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {

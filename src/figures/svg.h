@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -141,6 +142,29 @@ private:
     double lowSlope_ = 0, highSlope_ = 0;  // from the vertex, the slopes that pass near every point since
 };
 
+// The logarithms that a log axis takes, kept for values that come again: a record's
+// whole flows repeat (some 1,500 different flows among 36,000 days). A small table
+// by the value's bits, each entry the logarithm as the axis takes it.
+class AxisLogs {
+public:
+    AxisLogs() : entries_(kEntries) {}
+    double operator()(float value) {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kBits)];
+        if (e.bits != bits) e = {bits, std::log2(value)};
+        return e.log;
+    }
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr std::size_t kEntries = std::size_t{1} << kBits;
+    struct Entry {
+        std::uint32_t bits = 0;  // of 0.0f, whose logarithm is -infinity
+        float log = -INFINITY;
+    };
+    std::vector<Entry> entries_;
+};
+
 // Values from `low` to `high` mapped to the pixels `from` to `to`, linearly or by
 // their logarithm (for `low` > 0; values at or below 0 go to `from`).
 class Axis {
@@ -155,6 +179,12 @@ public:
         } else {
             share = (value - start_) * perUnit_;
         }
+        return from_ + std::clamp(share, -0.05, 1.05) * (to_ - from_);
+    }
+    // The same, a log axis taking the logarithm from `logs`.
+    double operator()(double value, AxisLogs& logs) const {
+        if (!log_) return (*this)(value);
+        const double share = value > 0.0 ? (logs(static_cast<float>(value)) - start_) * perUnit_ : 0.0;
         return from_ + std::clamp(share, -0.05, 1.05) * (to_ - from_);
     }
     double low() const { return low_; }

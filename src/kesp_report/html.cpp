@@ -218,8 +218,8 @@ struct BarGroup {
     std::vector<std::optional<double>> values;  // one per kind; nothing: incomplete
 };
 
-std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKind> kinds, const std::string& title,
-                     const std::string& id, int labelEvery) {
+void barChart(std::string& s, const std::vector<BarGroup>& groups, std::span<const BarKind> kinds,
+              const std::string& title, const std::string& id, int labelEvery) {
     const double width = 1440, height = 262, left = 70, right = 1430, top = 30, bottom = 228;
     double low = 0, high = 0;
     for (const BarGroup& g : groups)
@@ -227,13 +227,12 @@ std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKin
             if (v) low = std::min(low, *v), high = std::max(high, *v);
     const std::vector<double> ticks = ticksWithHeadroom(low, high, 5);
     const Axis y = Axis::linear(ticks.front(), ticks.back(), bottom, top);
-    std::string s = svgOpen(width, height, title, id, "class=\"wide\"");
+    s += svgOpen(width, height, title, id, "class=\"wide\"");
     const std::string hatch = "hatch-" + id;
     const double slot = (right - left) / static_cast<double>(std::max<std::size_t>(groups.size(), 1));
     const double barWidth = std::max(slot * 0.8 / static_cast<double>(kinds.size()), 0.8);
-    std::string labels;
     {
-        Appender out(s), label(labels);
+        Appender out(s);
         out.text(left, 16, title, "font-size=\"13\" font-weight=\"bold\"");
         out("<defs><pattern id=\"")(hatch)(
             "\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\" "
@@ -265,13 +264,12 @@ std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKin
                 out("\"/>");
             }
             out("</g>");
-            if (static_cast<int>(i) % labelEvery == 0) label.text(x0, bottom + 14, g.label, "font-size=\"10\"");
         }
         out("\n");
-    }
-    s += labels;
-    {
-        Appender out(s);
+        // The labels after the bars, drawn over them.
+        for (std::size_t i = 0; i < groups.size(); i += static_cast<std::size_t>(labelEvery))
+            out.text(left + slot * static_cast<double>(i) + slot * 0.1, bottom + 14, groups[i].label,
+                     "font-size=\"10\"");
         out("<path class=\"axis\" d=\"M").px(left)(" ").px(y(0))("H").px(right)("M").px(left)(" ").px(top)("V");
         out.px(bottom)("\"/>\n</svg>\n<ul class=\"legend\">\n");
     }
@@ -281,7 +279,7 @@ std::string barChart(const std::vector<BarGroup>& groups, std::span<const BarKin
     s += legendItem(
         "<rect class=\"incomplete\" fill=\"url(#" + hatch + ")\" x=\"7\" y=\"2\" width=\"14\" height=\"12\"/>",
         "incomplete: not every day has a flow, no total");
-    return s + "</ul>\n";
+    s += "</ul>\n";
 }
 
 std::optional<double> given(float value) {
@@ -289,7 +287,7 @@ std::optional<double> given(float value) {
     return value;
 }
 
-std::string waterYearBars(const ReproducedRun& run, const RunContext& context) {
+void waterYearBars(std::string& page, const ReproducedRun& run, const RunContext& context) {
     const RunSettings& settings = run.settings();
     std::vector<BarGroup> groups;
     const WaterYears years = waterYearsOf(settings.startYear, settings.endYear);
@@ -314,12 +312,12 @@ std::string waterYearBars(const ReproducedRun& run, const RunContext& context) {
     }
     static const BarKind kinds[] = {
         {"streamflow as runoff", "runoff"}, {"base flow", "baseflow"}, {"recharge", "recharge"}};
-    return barChart(groups, kinds,
-                    "Streamflow, base flow and recharge by water year (October to September, named by its end)",
-                    "water-year-bars", yearLabelStep(settings.endYear - settings.startYear + 1));
+    barChart(page, groups, kinds,
+             "Streamflow, base flow and recharge by water year (October to September, named by its end)",
+             "water-year-bars", yearLabelStep(settings.endYear - settings.startYear + 1));
 }
 
-std::string quarterBars(const ReproducedRun& run, const RunContext& context) {
+void quarterBars(std::string& page, const ReproducedRun& run, const RunContext& context) {
     const RunSettings& settings = run.settings();
     std::vector<BarGroup> groups;
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
@@ -336,8 +334,8 @@ std::string quarterBars(const ReproducedRun& run, const RunContext& context) {
         }
     }
     static const BarKind kinds[] = {{"recharge", "recharge"}};
-    return barChart(groups, kinds, "Recharge by quarter year", "quarter-bars",
-                    4 * yearLabelStep(settings.endYear - settings.startYear + 1));
+    barChart(page, groups, kinds, "Recharge by quarter year", "quarter-bars",
+             4 * yearLabelStep(settings.endYear - settings.startYear + 1));
 }
 
 std::string row(const std::string& name, const std::string& value) {
@@ -485,6 +483,7 @@ void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFi
     (page += "<h2 id=\"cautions\">Cautions</h2>\n") += cautions(run, context);
     page += "<h2 id=\"whole-period\">The whole period</h2>\n";
     overview(page, run, context);
+    handOn(page, files);
     page +=
         "<h2 id=\"water-years\">Water year by water year</h2>\n<p>Each peak (red) with the recession before it "
         "carried on to the critical time (dashed orange, from TA, QA to TBC, QB), the rise of the recession curve "
@@ -496,17 +495,24 @@ void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFi
     page += "<nav class=\"years\" aria-label=\"Water years\">";
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
     page += "</nav>\n<div class=\"panels\">\n";
+    handOn(page, files);
+    AxisLogs logs;  // the flows' logarithms, for every panel
     for (const PanelSpan& span : spans) {
-        waterYearPanel(page, run, context, span);
+        waterYearPanel(page, run, context, span, logs);
         handOn(page, files);
     }
     page += "</div>\n";
     page += "<h2 id=\"recharge\">Streamflow, base flow and recharge by water year, recharge by quarter year</h2>\n";
     const WaterYears waterYears = waterYearsOf(settings.startYear, settings.endYear);
-    page += waterYears.first <= waterYears.last
-                ? waterYearBars(run, context)
-                : std::string("<p>A period of one calendar year holds no whole water year.</p>\n");
-    page += quarterBars(run, context);
+    // Each chart made on the page after what it holds is handed on, within the room it has.
+    handOnAll(page, files);
+    if (waterYears.first <= waterYears.last) {
+        waterYearBars(page, run, context);
+    } else {
+        page += "<p>A period of one calendar year holds no whole water year.</p>\n";
+    }
+    handOnAll(page, files);
+    quarterBars(page, run, context);
     page += "</body>\n</html>\n";
     files.write(page);
     files.close();

@@ -50,4 +50,11 @@ inline void handOn(std::string& text, TextFiles& files) {
     text.clear();
 }
 
+// Hands on all that `text` holds, for a large piece to follow.
+inline void handOnAll(std::string& text, TextFiles& files) {
+    if (text.empty()) return;
+    files.write(text);
+    text.clear();
+}
+
 }  // namespace kesp

@@ -81,8 +81,9 @@ struct Level {
 // A panel written straight onto the end of the page.
 class Panel {
 public:
-    Panel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span)
+    Panel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span, AxisLogs& logs)
         : s_(page),
+          logs_(logs),
           run_(run),
           context_(context),
           span_(span),
@@ -98,6 +99,11 @@ private:
         if (!(cfs >= y_.low())) return {kBottom, true};
         return {y_(cfs), false};
     }
+    // A day's flow, whose logarithm comes again on many days.
+    double flowY(float cfs) const {
+        if (!(cfs >= y_.low())) return kBottom;
+        return y_(cfs, logs_);
+    }
     void range();
     void axes(const std::string& title);
     void notes();
@@ -107,6 +113,7 @@ private:
     void title(Appender& out, std::int32_t peak) const;
 
     std::string& s_;
+    AxisLogs& logs_;
     const ReproducedRun& run_;
     const RunContext& context_;
     const PanelSpan& span_;
@@ -176,7 +183,8 @@ void Panel::notes() {
 void Panel::days() {
     const std::int32_t first = span_.firstPosition, last = span_.lastPosition;
     std::vector<double> flowY(static_cast<std::size_t>(last - first + 1));
-    for (std::int32_t p = first; p <= last; ++p) flowY[static_cast<std::size_t>(p - first)] = level(series_.flow[p]).y;
+    for (std::int32_t p = first; p <= last; ++p)
+        flowY[static_cast<std::size_t>(p - first)] = this->flowY(series_.flow[p]);
     s_ += "<path class=\"flow\" d=\"";
     {
         // Every day: a daily flow seldom lies straight for long.
@@ -345,8 +353,9 @@ void Panel::draw() {
 
 }  // namespace
 
-void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span) {
-    Panel(page, run, context, span).draw();
+void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
+                    AxisLogs& logs) {
+    Panel(page, run, context, span, logs).draw();
 }
 
 std::string legendItem(const std::string& mark, const std::string& what) {

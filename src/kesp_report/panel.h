@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "figures/svg.h"  // AxisLogs
 #include "kesp_report/context.h"
 #include "kesp_report/reproduce.h"
 
@@ -42,8 +43,9 @@ struct PanelSpan {
 std::vector<PanelSpan> panelSpans(const ReproducedRun& run);
 
 // The SVG of a panel, in a block whose id is "wy-" and the water year, added to
-// the end of `page`.
-void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span);
+// the end of `page`; `logs` serves every panel of the page.
+void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
+                    AxisLogs& logs);
 
 // The legend that the panels share, and an item of a legend: a small mark drawn in
 // a 28 by 16 pixel figure, and what it stands for.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "record/calendar.h"
+#include "text/spare_block.h"
 
 namespace kesp {
 
@@ -89,6 +90,7 @@ void RecordScanner::addText(std::string_view text) {
         text.remove_prefix(newline + 1);
     }
     for (;;) {
+        if (part_ == Part::Data && shortWay_) text.remove_prefix(repeatedLines(text));
         const void* found = std::memchr(text.data(), '\n', text.size());
         if (found == nullptr) break;
         const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
@@ -169,6 +171,45 @@ void RecordScanner::dataLine(std::string_view line) {
     qualify(day, line, static_cast<std::size_t>(date + 11 - line.data()));
 }
 
+std::size_t RecordScanner::repeatedLines(std::string_view text) {
+    // Each line as dataLine's short way takes it, read straight from the text: the
+    // line's end found by the scan of its flow and qualifier, not by a search first.
+    const std::size_t kept = keptLength_;
+    if (kept == 0) return 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    while (static_cast<std::size_t>(end - p) >= kept + 3 && startsWithKept(std::string_view(p, kept))) {
+        const unsigned tens = static_cast<unsigned char>(p[kept]) - static_cast<unsigned>('0');
+        const unsigned ones = static_cast<unsigned char>(p[kept + 1]) - static_cast<unsigned>('0');
+        const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
+        if (tens > 9 || ones > 9 || dayOfMonth < 1 || dayOfMonth > monthDays_ || p[kept + 2] != '\t') break;
+        // The flow, up to a tab or the line's end.
+        const char* q = p + kept + 3;
+        while (q < end && *q != '\t' && *q != '\n') ++q;
+        if (q == end) break;
+        unsigned char flags = 0;
+        if (*q == '\t') {
+            const char* const start = ++q;
+            while (q < end && *q != '\t' && *q != '\n') ++q;
+            if (q == end) break;
+            const char* codesEnd = q;
+            if (*q == '\t') {
+                q = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
+                if (q == nullptr) break;
+            } else if (codesEnd > start && codesEnd[-1] == '\r') {
+                --codesEnd;  // the CR of a CR LF, which ends the line
+            }
+            // Most records leave the field empty on most days: no call for it.
+            if (codesEnd != start)
+                flags = qualifierFlags(std::string_view(start, static_cast<std::size_t>(codesEnd - start)));
+        }
+        setQualifier(monthStart_ + dayOfMonth - 1, flags);
+        p = q + 1;
+    }
+    return static_cast<std::size_t>(p - begin);
+}
+
 bool RecordScanner::startsWithKept(std::string_view line) const {
     // A word at a time, the last word ending with the kept text (which has 8
     // characters of its date at least).
@@ -200,6 +241,12 @@ void RecordScanner::qualify(std::int32_t day, std::string_view line, std::size_t
     notes_.qualifiers[static_cast<std::size_t>(at)] = flags;
 }
 
+void RecordScanner::setQualifier(std::int32_t day, unsigned char flags) {
+    const std::int64_t at = std::int64_t{day} - firstDay_;
+    if (at >= 0 && at < static_cast<std::int64_t>(notes_.qualifiers.size()))
+        notes_.qualifiers[static_cast<std::size_t>(at)] = flags;
+}
+
 RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days) {
     RecordScanner scanner(firstDay, days);
     scanner.addText(text);
@@ -209,8 +256,10 @@ RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::i
 RecordNotes readRecordNotes(const std::filesystem::path& path, std::int32_t firstDay, std::int32_t days) {
     RecordScanner scanner(firstDay, days);
     std::ifstream in(path, std::ios::binary);
+    // The block the run's reading left, whose first part that reading touched.
+    const SpareBlock block = takeSpareBlock();
     constexpr std::size_t kBlock = 1 << 16;
-    const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+    static_assert(kBlock <= SPARE_BLOCK_SIZE);
     while (in) {
         in.read(block.get(), kBlock);
         scanner.addText(std::string_view(block.get(), static_cast<std::size_t>(in.gcount())));

@@ -45,7 +45,11 @@ public:
 private:
     void line(std::string_view line);
     void dataLine(std::string_view line);
+    // The lines at the start of `text` that the short way takes, whole before a
+    // line feed: how many characters they hold.
+    std::size_t repeatedLines(std::string_view text);
     bool startsWithKept(std::string_view line) const;
+    void setQualifier(std::int32_t day, unsigned char flags);
     // The qualifier of the line whose flow field begins at `flow`, for the day `day`.
     void qualify(std::int32_t day, std::string_view line, std::size_t flow);
 
