@@ -224,14 +224,19 @@ int writeAll(int fd, std::string_view data) {
     return 0;
 }
 
-int openForAppend(const std::string& path, int& fd) {
+// The file `path` opened for writing, made when it is not there, shared as a POSIX
+// descriptor would be; INVALID_HANDLE_VALUE (and fd -1) on a failure.
+HANDLE openToWrite(const std::string& path, int& fd) {
     const HANDLE h =
         CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        fd = -1;
-        return failureOn(path);
-    }
+    if (h == INVALID_HANDLE_VALUE) fd = -1;
+    return h;
+}
+
+int openForAppend(const std::string& path, int& fd) {
+    const HANDLE h = openToWrite(path, fd);
+    if (h == INVALID_HANDLE_VALUE) return failureOn(path);
     if (const int error = descriptorOf(h, _O_WRONLY | _O_APPEND, fd); error != 0) return error;
     const std::lock_guard<std::mutex> hold(tablesMutex);
     appending.push_back(fd);
@@ -239,13 +244,8 @@ int openForAppend(const std::string& path, int& fd) {
 }
 
 int openForTruncate(const std::string& path, int& fd) {
-    const HANDLE h =
-        CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        fd = -1;
-        return failureOn(path);
-    }
+    const HANDLE h = openToWrite(path, fd);
+    if (h == INVALID_HANDLE_VALUE) return failureOn(path);
     if (!SetEndOfFile(h)) {
         const int error = errnoOf(GetLastError());
         CloseHandle(h);
