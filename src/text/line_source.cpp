@@ -36,22 +36,38 @@ void LineSource::readFailed(const std::exception& e) const {
     throw InputError(InputError::Kind::CannotRead, name_, lineNumber_ + 1, reason);
 }
 
-// Moves the rest of the block to its front and reads the next part of the file
-// after it; false when the file has nothing more.
+// Where in `block` a read that follows `kept` characters begins: the first place
+// after them on a 64-byte line that is not among the first 64 bytes of a page.
+// The system copies a read from whole pages of the file, and on some processors
+// that copy runs several times slower when it writes a little way past where
+// each page begins (the copy's stores then appear to hit the loads just made).
+std::size_t LineSource::readPosition(const char* block, std::size_t kept) {
+    constexpr std::uintptr_t kLine = 64;
+    constexpr std::uintptr_t kPage = 4096;
+    const auto base = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t at = (base + kept + kLine - 1) / kLine * kLine;
+    if (at % kPage < kLine) at += kLine;
+    return static_cast<std::size_t>(at - base);
+}
+
+// Moves the rest of the block to its front, up to where the next read begins,
+// and reads the next part of the file there; false when the file has nothing more.
 bool LineSource::refill() {
-    constexpr std::size_t kCapacity = 2 * kBlock;
-    static_assert(kCapacity <= SPARE_BLOCK_SIZE);
     if (fileEnded_) return false;
     if (!block_) block_ = takeSpareBlock();
     const std::size_t kept = filled_ - offset_;
-    if (kept > 0 && offset_ > 0) std::memmove(block_.get(), block_.get() + offset_, kept);
-    offset_ = 0;
-    filled_ = kept;
+    const std::size_t readAt = readPosition(block_.get(), kept);
+    static_assert(kBlock + 2 * 64 < SPARE_BLOCK_SIZE);
+    const std::size_t start = readAt - kept;
+    if (kept > 0 && offset_ != start) std::memmove(block_.get() + start, block_.get() + offset_, kept);
+    offset_ = start;
+    filled_ = readAt;
     // Read 64 KiB at a time: a read costs more than the pages of the block it fills.
     constexpr std::size_t kPart = 1 << 16;
     std::streamsize got = 0;
     try {
-        got = in_->rdbuf()->sgetn(block_.get() + kept, static_cast<std::streamsize>(std::min(kPart, kCapacity - kept)));
+        got = in_->rdbuf()->sgetn(block_.get() + readAt,
+                                  static_cast<std::streamsize>(std::min(kPart, SPARE_BLOCK_SIZE - readAt)));
     } catch (const std::exception& e) {
         readFailed(e);
     }
@@ -95,13 +111,14 @@ bool LineSource::takeFileLine(std::string_view& line, std::size_t keep) {
     char last = block_[filled_ - 1];
     offset_ = filled_;
     while (refill()) {
-        const char* block = block_.get();
-        const char* newline = static_cast<const char*>(std::memchr(block, '\n', filled_));
-        const std::size_t part = newline != nullptr ? static_cast<std::size_t>(newline - block) : filled_;
+        const char* block = block_.get() + offset_;
+        const std::size_t held = filled_ - offset_;
+        const char* newline = static_cast<const char*>(std::memchr(block, '\n', held));
+        const std::size_t part = newline != nullptr ? static_cast<std::size_t>(newline - block) : held;
         if (buffer_.size() < keep) buffer_.append(block, std::min(part, keep - buffer_.size()));
         if (part > 0) last = block[part - 1];
         total += part;
-        offset_ = newline != nullptr ? part + 1 : filled_;
+        offset_ = newline != nullptr ? offset_ + part + 1 : filled_;
         if (newline != nullptr) break;
     }
     keepInBuffer(total, last, keep);

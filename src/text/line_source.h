@@ -83,6 +83,7 @@ private:
     bool takeStreamLine(std::size_t keep);
     bool takeFileLine(std::string_view& line, std::size_t keep);
     bool refill();
+    static std::size_t readPosition(const char* block, std::size_t kept);
     // Leaves in buffer_ what is kept of a line of `total` characters ending in `last`.
     void keepInBuffer(std::size_t total, char last, std::size_t keep);
     [[noreturn]] void readFailed(const std::exception& e) const;
