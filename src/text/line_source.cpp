@@ -37,15 +37,17 @@ void LineSource::readFailed(const std::exception& e) const {
 }
 
 // Where in `block` a read that follows `kept` characters begins: the first place
-// after them on a 64-byte line that is not among the first 64 bytes of a page.
-// The system copies a read from whole pages of the file, and on some processors
-// that copy runs several times slower when it writes a little way past where
-// each page begins (the copy's stores then appear to hit the loads just made).
+// after them, and at least 64 bytes in, on a 64-byte line that is not among the
+// first 64 bytes of a page. The system copies a read from whole pages of the file,
+// and on some processors that copy runs several times slower when it writes a
+// little way past where each page begins (the copy's stores then appear to hit the
+// loads just made). Never at the block's start, whatever its address, so that
+// every read takes the same course.
 std::size_t LineSource::readPosition(const char* block, std::size_t kept) {
     constexpr std::uintptr_t kLine = 64;
     constexpr std::uintptr_t kPage = 4096;
     const auto base = reinterpret_cast<std::uintptr_t>(block);
-    std::uintptr_t at = (base + kept + kLine - 1) / kLine * kLine;
+    std::uintptr_t at = (base + std::max<std::uintptr_t>(kept, kLine) + kLine - 1) / kLine * kLine;
     if (at % kPage < kLine) at += kLine;
     return static_cast<std::size_t>(at - base);
 }
@@ -57,7 +59,7 @@ bool LineSource::refill() {
     if (!block_) block_ = takeSpareBlock();
     const std::size_t kept = filled_ - offset_;
     const std::size_t readAt = readPosition(block_.get(), kept);
-    static_assert(kBlock + 2 * 64 < SPARE_BLOCK_SIZE);
+    static_assert(kBlock + 3 * 64 < SPARE_BLOCK_SIZE);
     const std::size_t start = readAt - kept;
     if (kept > 0 && offset_ != start) std::memmove(block_.get() + start, block_.get() + offset_, kept);
     offset_ = start;
