@@ -98,6 +98,44 @@ TEST(CsvTable, DatesWrittenInPlaceAreTheDatesOfIsoDate) {
     EXPECT_EQ(isoDate(987, 6, 5), "0987-06-05");
 }
 
+// Rows are gathered and added to the content a few kilobytes at a time: what the
+// table gives, counts and hands on at any row is every row ended so far, never the
+// row being made, however the rows fall across the gathering (rows without fields
+// at its end, rows longer than it).
+TEST(CsvTable, RowsEndedSoFarWhereverTheyFall) {
+    CsvTable t({"a", "b"});
+    std::string expected = "a,b\r\n", handedOn;
+    for (int row = 0; row < 3000; ++row) {
+        const int kind = row % 7;
+        if (kind == 0) {
+            t.endRow();  // no fields
+            expected += "\r\n";
+        } else if (kind == 3 && row % 5 == 0) {
+            const std::string wide(static_cast<std::size_t>(row % 900), 'w');
+            t.text(wide).integer(row).endRow();
+            expected += wide + "," + std::to_string(row) + "\r\n";
+        } else {
+            t.integer(row).text(std::string(static_cast<std::size_t>(kind), 'x'));
+            expected += std::to_string(row) + "," + std::string(static_cast<std::size_t>(kind), 'x');
+            ASSERT_EQ(t.size(), expected.size() - handedOn.size() - (std::to_string(row).size() + 1 + kind)) << row;
+            t.endRow();
+            expected += "\r\n";
+        }
+        ASSERT_EQ(t.size(), expected.size() - handedOn.size()) << row;
+        if (row % 997 == 0) handedOn += t.take();
+        if (row % 1499 == 0) {
+            t.integer(-1);  // a row being made, which is not handed on
+            ASSERT_EQ(t.content(), expected.substr(handedOn.size())) << row;
+            handedOn += t.content();
+            t.clear();
+            t.endRow();
+            expected += "-1\r\n";
+        }
+    }
+    EXPECT_EQ(handedOn + std::move(t).content(), expected);
+    EXPECT_EQ(t.rows(), 3003u);
+}
+
 TEST(Svg, EscapesTextAndMapsValuesToAxes) {
     EXPECT_EQ(xmlEscaped("a < b & \"c\" > d"), "a &lt; b &amp; &quot;c&quot; &gt; d");
     EXPECT_EQ(px(12.0), "12");

@@ -13,7 +13,7 @@ namespace {
 
 // The rows ended so far handed on once they fill a part.
 void handOn(CsvTable& t, TextFiles& files) {
-    if (t.content().size() < TEXT_PART) return;
+    if (t.size() < TEXT_PART) return;
     files.write(t.content());
     t.clear();
 }

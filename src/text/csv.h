@@ -51,14 +51,28 @@ public:
     void endRow();
 
     // The rows ended so far.
-    const std::string& content() const& { return content_; }
-    std::string content() && { return std::move(content_); }  // handed on, not copied
+    const std::string& content() & {
+        handOnEnded();
+        return content_;
+    }
+    std::string content() && {  // handed on, not copied
+        handOnEnded();
+        return std::move(content_);
+    }
+    // The characters of the rows ended so far, as content().size() would count them.
+    std::size_t size() const { return content_.size() + rowStart_; }
     void reserve(std::size_t characters) { content_.reserve(characters); }
     // Forgets the rows ended so far, once handed on, keeping their memory.
-    void clear() { content_.clear(); }
+    void clear() {
+        handOnEnded();
+        content_.clear();
+    }
     // What was made since the last take (the header first), handed on, so that a
     // table written as it goes is not held whole.
-    std::string take() { return std::exchange(content_, std::string()); }
+    std::string take() {
+        handOnEnded();
+        return std::exchange(content_, std::string());
+    }
     std::size_t rows() const { return rows_; }
 
 private:
@@ -75,13 +89,15 @@ private:
         return row_ + length;
     }
     void endField(const char* end) { rowLength_ = static_cast<std::size_t>(end - row_); }
-    std::size_t handOnRow();  // the row so far added to the content; returns 0
+    std::size_t handOnRow();  // the rows ended and the row so far added to the content; returns 0
+    void handOnEnded();       // the rows ended added to the content, the row being made kept
     void integerGenerally(std::int64_t value);
     std::string content_;
-    // The row being made, added to the content whole: tens of thousands of rows
-    // cost fewer additions so.
-    char row_[512];
-    std::size_t rowLength_ = 0;
+    // The rows ended and the row being made, added to the content when full or asked
+    // for: tens of thousands of rows cost fewer additions so.
+    char row_[4096];
+    std::size_t rowLength_ = 0;  // the characters of row_ written
+    std::size_t rowStart_ = 0;   // where the row being made begins in row_
     bool rowStarted_ = false;
     std::size_t rows_ = 0;
 };
