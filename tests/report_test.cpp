@@ -98,6 +98,36 @@ TEST(CsvTable, DatesWrittenInPlaceAreTheDatesOfIsoDate) {
     EXPECT_EQ(isoDate(987, 6, 5), "0987-06-05");
 }
 
+// A row made at once (CsvTable::row) holds what the table's own fields write, for
+// every kind of field and value, wherever the rows fall in the table's gathering.
+TEST(CsvTable, ARowMadeAtOnceIsTheRowOfItsFields) {
+    const float reals[] = {1234.5f,
+                           0.1f,
+                           -0.0f,
+                           2560.0f,
+                           1e-7f,
+                           3e38f,
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    const std::int64_t integers[] = {0, -7, 99999999, -100000000, 1234567890, std::numeric_limits<std::int64_t>::min()};
+    constexpr std::size_t kRoom = ISO_DATE_ROOM + CSV_INTEGER_ROOM + 2 * CSV_REAL_ROOM + CSV_YES_NO_ROOM + 6 + 2;
+    CsvTable fields({"d", "n", "x", "y", "e", "z"}), rows({"d", "n", "x", "y", "e", "z"});
+    for (int i = 0; i < 400; ++i) {
+        const std::int32_t year = i % 5 == 0 ? 10000 + i : 1900 + i;
+        const std::int64_t n = integers[i % std::size(integers)];
+        const float x = reals[i % std::size(reals)], z = reals[(i / 3) % std::size(reals)];
+        fields.date(year, i % 12 + 1, i % 28 + 1).integer(n).real(x).yesNo(i % 2 == 0).empty().real(z).endRow();
+        rows.row(kRoom).date(year, i % 12 + 1, i % 28 + 1).integer(n).real(x).yesNo(i % 2 == 0).empty().real(z).end();
+        if (i % 50 == 0) {
+            fields.endRow();
+            rows.row(2).end();  // no fields
+        }
+    }
+    EXPECT_EQ(rows.size(), fields.size());
+    EXPECT_EQ(rows.content(), fields.content());
+    EXPECT_EQ(rows.rows(), fields.rows());
+}
+
 // Rows are gathered and added to the content a few kilobytes at a time: what the
 // table gives, counts and hands on at any row is every row ended so far, never the
 // row being made, however the rows fall across the gathering (rows without fields

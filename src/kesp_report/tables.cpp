@@ -49,23 +49,26 @@ void days(const ReproducedRun& run, const RunContext& context, TextFiles& files)
     const RunSettings& settings = run.settings();
     CsvTable t({"date", "day", "flow_cfs", "recession_day", "baseflow_cfs"});
     t.reserve(TEXT_PART + 1024);
+    // A row's fields, each with its comma, and its line end: a row a day, made at once.
+    constexpr std::size_t kRoom = ISO_DATE_ROOM + CSV_INTEGER_ROOM + 2 * CSV_REAL_ROOM + CSV_YES_NO_ROOM + 5 + 2;
     std::int32_t position = 1;  // the next day of the series
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
             const int monthDays = daysInMonth(year, month);
             const std::int32_t monthStart = dayNumber(year, month, 1);
             for (int day = 1; day <= monthDays; ++day) {
-                t.date(year, month, day);
+                CsvRow row = t.row(kRoom);
+                row.date(year, month, day);
                 const bool inSeries =
                     position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
                 if (inSeries) {
-                    t.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
-                    t.real(context.baseflowAt(position));
+                    row.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
+                    row.real(context.baseflowAt(position));
                     ++position;
                 } else {
-                    t.empty().empty().empty().empty();  // a day without data
+                    row.empty().empty().empty().empty();  // a day without data
                 }
-                t.endRow();
+                row.end();
                 handOn(t, files);
             }
         }

@@ -63,16 +63,15 @@ void CsvTable::handOnEnded() {
 
 // Not inline: the shortest form's code, copied into every table's every real
 // column, would crowd out what the compiler inlines elsewhere in the program.
+char* writeCsvReal(char* out, float value) { return std::isfinite(value) ? writeShortestReal(out, value) : out; }
+
 CsvTable& CsvTable::real(float value) {
-    if (!std::isfinite(value)) return empty();
-    endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
+    endField(writeCsvReal(startField(CSV_REAL_ROOM), value));
     return *this;
 }
 
-void CsvTable::integerGenerally(std::int64_t value) {
-    constexpr std::size_t kLongest = 20;  // -9223372036854775808
-    char* const at = startField(kLongest);
-    endField(std::to_chars(at, at + kLongest, value).ptr);
+char* writeCsvIntegerGenerally(char* out, std::int64_t value) {
+    return std::to_chars(out, out + CSV_INTEGER_ROOM, value).ptr;
 }
 
 std::string isoDate(std::int32_t year, int month, int day) {
