@@ -23,22 +23,25 @@ void peaks(const ReproducedRun& run, TextFiles& files) {
     CsvTable t({"peak", "peak_date", "TP_day", "TS_day", "TE_day", "TA_day", "TBC_day", "QP_cfs", "QA_cfs", "QB_cfs",
                 "QC_cfs", "C_cfs_sqrt_day", "DELQ_cfs", "RECH_in", "year", "month", "TS_date", "TE_date"});
     t.reserve(TEXT_PART + 1024);
-    auto date = [&](std::int32_t day) {
-        const DayDate d = s.series.date(day);
-        t.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
-    };
+    // A row's 6 integers, 3 dates and 9 reals, each with its comma, and its line end.
+    constexpr std::size_t kRoom = 6 * CSV_INTEGER_ROOM + 3 * ISO_DATE_ROOM + 9 * CSV_REAL_ROOM + 18 + 2;
     for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
-        t.integer(p);
+        CsvRow row = t.row(kRoom);
+        auto date = [&](std::int32_t day) {
+            const DayDate d = s.series.date(day);
+            row.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
+        };
+        row.integer(p);
         date(tp);
-        t.integer(tp).integer(r.TS).integer(r.TE).real(r.TA).real(r.TBC).real(r.QP);
-        t.real(r.QA).real(r.QB).real(r.QC).real(r.C).real(r.DELQ).real(r.RECH);
+        row.integer(tp).integer(r.TS).integer(r.TE).real(r.TA).real(r.TBC).real(r.QP);
+        row.real(r.QA).real(r.QB).real(r.QC).real(r.C).real(r.DELQ).real(r.RECH);
         const DayDate peakDate = s.series.date(tp);
-        t.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month);
+        row.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month);
         date(r.TS);
         date(r.TE);
-        t.endRow();
+        row.end();
         handOn(t, files);
     }
     files.write(t.content());
