@@ -213,11 +213,11 @@ TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {
 }
 
 // A coordinate is its whole tenths of a pixel, the whole pixels' digits and the
-// tenth after a point unless it is 0: the short ways for up to 9.9 and up to eight
-// digits, and the general one beyond, against the value read back.
+// tenth after a point unless it is 0: the short ways for up to 9.9, up to 999.9 and
+// up to eight digits, and the general one beyond, against the value read back.
 TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
     std::vector<long long> tenths;
-    for (long long t = -2000; t <= 2000; ++t) tenths.push_back(t);
+    for (long long t = -10001; t <= 10001; ++t) tenths.push_back(t);
     for (long long t = 1; t < 100000000000LL; t = t * 3 + 7) tenths.insert(tenths.end(), {t, -t, t * 10, t * 10 + 1});
     for (long long t : {999999999LL, 1000000000LL, 1000000001LL, 99999999999LL}) tenths.push_back(t);
     for (long long t : tenths) {

@@ -99,7 +99,15 @@ constexpr SmallTenths kSmallTenths;
     }
     const auto tenth = static_cast<unsigned>(magnitude % 10);
     magnitude /= 10;
-    if (magnitude < 100000000) {
+    if (magnitude < 1000) {
+        // 10 to 999 whole pixels, where most of a figure's places lie: a digit of
+        // hundreds unless it is 0, then a pair.
+        const auto hundreds = static_cast<unsigned>(magnitude / 100);
+        *out = static_cast<char>('0' + hundreds);
+        out += hundreds != 0 ? 1 : 0;
+        std::memcpy(out, DIGIT_PAIRS + 2 * (magnitude % 100), 2);
+        out += 2;
+    } else if (magnitude < 100000000) {
         // The whole pixels' digits, the last `count` of eight written as one word.
         const int count = digitCount(magnitude);
         const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(magnitude)) >> (8 * (8 - count));
