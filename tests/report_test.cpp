@@ -234,6 +234,20 @@ TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
     EXPECT_EQ(appended, "M1234.5 0 98765432.1");
 }
 
+// The page's rounding is std::llround's: on halves and the doubles beside them,
+// where a whole part no longer has a fraction, and on a spread of magnitudes.
+TEST(Svg, RoundingHalvesAwayFromZeroAsTheLibraryDoes) {
+    std::vector<double> values = {
+        0.0,    -0.0,    0.49999999999999994, -0.49999999999999994, 0x1p52, 0x1p52 + 1, 0x1p53 + 2,
+        0x1p62, -0x1p62, 4503599627370495.5,  -4503599627370495.5};
+    for (int k = -20; k <= 20; ++k) {
+        const double half = k + 0.5;
+        values.insert(values.end(), {half, std::nextafter(half, -INFINITY), std::nextafter(half, INFINITY), k + 0.0});
+    }
+    for (double v = 1e-3; v < 4e17; v *= 1.0071) values.insert(values.end(), {v, -v, v * 10 + 0.5});
+    for (double v : values) ASSERT_EQ(roundHalfAway(v), std::llround(v)) << v;
+}
+
 TEST(Svg, TicksAtOneTwoFiveSteps) {
     EXPECT_EQ(stepBelow(0.013), 0.01);
     EXPECT_EQ(stepBelow(37.0), 20.0);
