@@ -393,6 +393,22 @@ TEST(ShortWays, EightDigitsAreTheDigitsOfTheValue) {
     }
 }
 
+// A whole number's digits, by pairs below 10^4 and by the word of eight beyond:
+// what std::to_chars writes, for every value below 200,000 and on a spread to 10^8.
+TEST(ShortWays, WholeDigitsAreWhatToCharsWrites) {
+    std::vector<std::uint32_t> values = {99999999, 10000000, 9999999};
+    for (std::uint32_t v = 0; v < 200000; ++v) values.push_back(v);
+    for (std::uint32_t v = 200000; v < 100000000; v += 9973) values.push_back(v);
+    for (std::uint32_t v : values) {
+        char expected[16], written[16];
+        const char* const end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+        const char* const wrote = writeWholeDigits(written, v);
+        ASSERT_EQ(std::string_view(written, static_cast<std::size_t>(wrote - written)),
+                  std::string_view(expected, static_cast<std::size_t>(end - expected)))
+            << v;
+    }
+}
+
 // The shortest decimal of a float: the short way writes what std::to_chars writes,
 // on the edges of its range, on floats next to short decimals (where the fewest
 // decimals are decided), on powers of two and ties, on every whole number of the

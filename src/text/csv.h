@@ -44,14 +44,9 @@ inline constexpr std::size_t CSV_YES_NO_ROOM = 5;
 char* writeCsvIntegerGenerally(char* out, std::int64_t value);
 inline char* writeCsvInteger(char* out, std::int64_t value) {
     if (value <= -100000000 || value >= 100000000) return writeCsvIntegerGenerally(out, value);
-    // Below eight digits, as the tables' counts, days and years are: the last of a
-    // word of eight digits.
+    // Below eight digits, as the tables' counts, days and years are.
     if (value < 0) *out++ = '-';
-    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-    const int count = digitCount(magnitude);
-    const std::uint64_t digits = eightDigits(magnitude) >> (8 * (8 - count));
-    std::memcpy(out, &digits, 8);
-    return out + count;
+    return writeWholeDigits(out, static_cast<std::uint32_t>(value < 0 ? -value : value));
 }
 char* writeCsvReal(char* out, float value);  // the shortest decimal that reads back as the same float
 inline char* writeYesNo(char* out, bool value) {

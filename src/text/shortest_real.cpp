@@ -55,11 +55,7 @@ char* writeShortestReal(char* out, float value) {
     if (value < 0) *out++ = '-';
     auto digits = static_cast<std::uint32_t>(magnitude);  // the text's digits, below 2^28: at most 9
     if (static_cast<double>(digits) == magnitude) {
-        // A whole number, below 100,000: the last of a word of eight digits.
-        const int count = digitCount(digits);
-        const std::uint64_t word = eightDigits(digits) >> (8 * (8 - count));
-        std::memcpy(out, &word, 8);
-        return out + count;
+        return writeWholeDigits(out, digits);  // a whole number, below 100,000
     }
     // Its binary exponent E, from -10 to 16 in this range.
     const int exponent = static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFF) - 127;
