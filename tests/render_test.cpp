@@ -393,11 +393,27 @@ TEST(ShortWays, EightDigitsAreTheDigitsOfTheValue) {
     }
 }
 
+// A whole number's digits, by pairs below 10^4 and by the word of eight beyond:
+// what std::to_chars writes, for every value below 200,000 and on a spread to 10^8.
+TEST(ShortWays, WholeDigitsAreWhatToCharsWrites) {
+    std::vector<std::uint32_t> values = {99999999, 10000000, 9999999};
+    for (std::uint32_t v = 0; v < 200000; ++v) values.push_back(v);
+    for (std::uint32_t v = 200000; v < 100000000; v += 9973) values.push_back(v);
+    for (std::uint32_t v : values) {
+        char expected[16], written[16];
+        const char* const end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+        const char* const wrote = writeWholeDigits(written, v);
+        ASSERT_EQ(std::string_view(written, static_cast<std::size_t>(wrote - written)),
+                  std::string_view(expected, static_cast<std::size_t>(end - expected)))
+            << v;
+    }
+}
+
 // The shortest decimal of a float: the short way writes what std::to_chars writes,
 // on the edges of its range, on floats next to short decimals (where the fewest
 // decimals are decided), on powers of two and ties, on every whole number of the
 // range, and on a spread of floats of every binary exponent it takes (a run over
-// all of them agreed too).
+// all of them, both signs, agreed too).
 TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     const auto text = [](float v, bool shortWay) {
         char out[SHORTEST_REAL_ROOM];
@@ -406,7 +422,8 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     };
     std::vector<float> values = {0.001f, 0.00099999f, 0.0010000001f, 99999.99f, 99999.0f, 1e5f, 0.5f, 0.25f, 1024.0f,
                                  1025.0f, 45.2f, 0.1f, 0.3f, 2.675f, 1234.5677f, 958.2406f, 16384.5f, 65535.996f,
-                                 std::bit_cast<float>(0x3F880000u), 0.0f, kInf, kNaN, 1e-7f, 3e38f};
+                                 std::bit_cast<float>(0x3F880000u), 0.0f, kInf, kNaN, 1e-7f, 3e38f, 1.5f, 12345.678f,
+                                 1000.00006f, 9.9999999f, 10.000001f};
     // clang-format on
     for (int d = 1; d <= 7; ++d) {
         for (std::uint32_t k : {1u, 3u, 7u, 25u, 125u, 999u, 4321u, 99999u, 1234567u}) {
@@ -426,6 +443,8 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     }
     EXPECT_EQ(text(1234.5677f, true), "1234.5677");
     EXPECT_EQ(text(0.0012f, true), "0.0012");
+    EXPECT_EQ(text(12345.678f, true), "12345.678");    // eight digits, five of them whole
+    EXPECT_EQ(text(1000.00006f, true), "1000.00006");  // nine
     EXPECT_EQ(text(-740.0f, true), "-740");
 }
 

@@ -98,6 +98,74 @@ TEST(CsvTable, DatesWrittenInPlaceAreTheDatesOfIsoDate) {
     EXPECT_EQ(isoDate(987, 6, 5), "0987-06-05");
 }
 
+// A row made at once (CsvTable::row) holds what the table's own fields write, for
+// every kind of field and value, wherever the rows fall in the table's gathering.
+TEST(CsvTable, ARowMadeAtOnceIsTheRowOfItsFields) {
+    const float reals[] = {1234.5f,
+                           0.1f,
+                           -0.0f,
+                           2560.0f,
+                           1e-7f,
+                           3e38f,
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
+    const std::int64_t integers[] = {0, -7, 99999999, -100000000, 1234567890, std::numeric_limits<std::int64_t>::min()};
+    constexpr std::size_t kRoom = ISO_DATE_ROOM + CSV_INTEGER_ROOM + 2 * CSV_REAL_ROOM + CSV_YES_NO_ROOM + 6 + 2;
+    CsvTable fields({"d", "n", "x", "y", "e", "z"}), rows({"d", "n", "x", "y", "e", "z"});
+    for (int i = 0; i < 400; ++i) {
+        const std::int32_t year = i % 5 == 0 ? 10000 + i : 1900 + i;
+        const std::int64_t n = integers[i % std::size(integers)];
+        const float x = reals[i % std::size(reals)], z = reals[(i / 3) % std::size(reals)];
+        fields.date(year, i % 12 + 1, i % 28 + 1).integer(n).real(x).yesNo(i % 2 == 0).empty().real(z).endRow();
+        rows.row(kRoom).date(year, i % 12 + 1, i % 28 + 1).integer(n).real(x).yesNo(i % 2 == 0).empty().real(z).end();
+        if (i % 50 == 0) {
+            fields.endRow();
+            rows.row(2).end();  // no fields
+        }
+    }
+    EXPECT_EQ(rows.size(), fields.size());
+    EXPECT_EQ(rows.content(), fields.content());
+    EXPECT_EQ(rows.rows(), fields.rows());
+}
+
+// Rows are gathered and added to the content a few kilobytes at a time: what the
+// table gives, counts and hands on at any row is every row ended so far, never the
+// row being made, however the rows fall across the gathering (rows without fields
+// at its end, rows longer than it).
+TEST(CsvTable, RowsEndedSoFarWhereverTheyFall) {
+    CsvTable t({"a", "b"});
+    std::string expected = "a,b\r\n", handedOn;
+    for (int row = 0; row < 3000; ++row) {
+        const int kind = row % 7;
+        if (kind == 0) {
+            t.endRow();  // no fields
+            expected += "\r\n";
+        } else if (kind == 3 && row % 5 == 0) {
+            const std::string wide(static_cast<std::size_t>(row % 900), 'w');
+            t.text(wide).integer(row).endRow();
+            expected += wide + "," + std::to_string(row) + "\r\n";
+        } else {
+            t.integer(row).text(std::string(static_cast<std::size_t>(kind), 'x'));
+            expected += std::to_string(row) + "," + std::string(static_cast<std::size_t>(kind), 'x');
+            ASSERT_EQ(t.size(), expected.size() - handedOn.size() - (std::to_string(row).size() + 1 + kind)) << row;
+            t.endRow();
+            expected += "\r\n";
+        }
+        ASSERT_EQ(t.size(), expected.size() - handedOn.size()) << row;
+        if (row % 997 == 0) handedOn += t.take();
+        if (row % 1499 == 0) {
+            t.integer(-1);  // a row being made, which is not handed on
+            ASSERT_EQ(t.content(), expected.substr(handedOn.size())) << row;
+            handedOn += t.content();
+            t.clear();
+            t.endRow();
+            expected += "-1\r\n";
+        }
+    }
+    EXPECT_EQ(handedOn + std::move(t).content(), expected);
+    EXPECT_EQ(t.rows(), 3003u);
+}
+
 TEST(Svg, EscapesTextAndMapsValuesToAxes) {
     EXPECT_EQ(xmlEscaped("a < b & \"c\" > d"), "a &lt; b &amp; &quot;c&quot; &gt; d");
     EXPECT_EQ(px(12.0), "12");
@@ -145,11 +213,11 @@ TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {
 }
 
 // A coordinate is its whole tenths of a pixel, the whole pixels' digits and the
-// tenth after a point unless it is 0: the short ways for up to 9.9 and up to eight
-// digits, and the general one beyond, against the value read back.
+// tenth after a point unless it is 0: the short ways for up to 9.9, up to 999.9 and
+// up to eight digits, and the general one beyond, against the value read back.
 TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
     std::vector<long long> tenths;
-    for (long long t = -2000; t <= 2000; ++t) tenths.push_back(t);
+    for (long long t = -10001; t <= 10001; ++t) tenths.push_back(t);
     for (long long t = 1; t < 100000000000LL; t = t * 3 + 7) tenths.insert(tenths.end(), {t, -t, t * 10, t * 10 + 1});
     for (long long t : {999999999LL, 1000000000LL, 1000000001LL, 99999999999LL}) tenths.push_back(t);
     for (long long t : tenths) {
@@ -164,6 +232,20 @@ TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
     std::string appended = "M";
     Appender(appended).px(1234.5)(" ").px(-0.04)(" ").px(98765432.1);
     EXPECT_EQ(appended, "M1234.5 0 98765432.1");
+}
+
+// The page's rounding is std::llround's: on halves and the doubles beside them,
+// where a whole part no longer has a fraction, and on a spread of magnitudes.
+TEST(Svg, RoundingHalvesAwayFromZeroAsTheLibraryDoes) {
+    std::vector<double> values = {
+        0.0,    -0.0,    0.49999999999999994, -0.49999999999999994, 0x1p52, 0x1p52 + 1, 0x1p53 + 2,
+        0x1p62, -0x1p62, 4503599627370495.5,  -4503599627370495.5};
+    for (int k = -20; k <= 20; ++k) {
+        const double half = k + 0.5;
+        values.insert(values.end(), {half, std::nextafter(half, -INFINITY), std::nextafter(half, INFINITY), k + 0.0});
+    }
+    for (double v = 1e-3; v < 4e17; v *= 1.0071) values.insert(values.end(), {v, -v, v * 10 + 0.5});
+    for (double v : values) ASSERT_EQ(roundHalfAway(v), std::llround(v)) << v;
 }
 
 TEST(Svg, TicksAtOneTwoFiveSteps) {

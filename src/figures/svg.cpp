@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "text/csv.h"     // writeIsoDate
+#include "text/csv.h"     // writeIsoDate, writeCsvInteger
 #include "text/fields.h"  // digitCount, eightDigits
 
 namespace kesp {
@@ -99,7 +99,15 @@ constexpr SmallTenths kSmallTenths;
     }
     const auto tenth = static_cast<unsigned>(magnitude % 10);
     magnitude /= 10;
-    if (magnitude < 100000000) {
+    if (magnitude < 1000) {
+        // 10 to 999 whole pixels, where most of a figure's places lie: a digit of
+        // hundreds unless it is 0, then a pair.
+        const auto hundreds = static_cast<unsigned>(magnitude / 100);
+        *out = static_cast<char>('0' + hundreds);
+        out += hundreds != 0 ? 1 : 0;
+        std::memcpy(out, DIGIT_PAIRS + 2 * (magnitude % 100), 2);
+        out += 2;
+    } else if (magnitude < 100000000) {
         // The whole pixels' digits, the last `count` of eight written as one word.
         const int count = digitCount(magnitude);
         const std::uint64_t digits = eightDigits(static_cast<std::uint32_t>(magnitude)) >> (8 * (8 - count));
@@ -160,6 +168,14 @@ std::string tickLabel(double value) {
     return std::string(text, end);
 }
 
+// Truncated, then what is left (exact: below 2^52 a double's fraction is itself a
+// double, and beyond it the value is whole) compared with a half.
+long long roundHalfAway(double value) {
+    const auto whole = static_cast<long long>(value);
+    const double left = value - static_cast<double>(whole);
+    return whole + (left >= 0.5 ? 1 : 0) - (left <= -0.5 ? 1 : 0);
+}
+
 namespace {
 
 // The writers below put at most kLongestNumber characters.
@@ -167,7 +183,7 @@ constexpr std::size_t kLongestNumber = 40;
 
 char* writeFixed(char* out, double value, int decimals) {
     if (decimals >= 0 && decimals <= 9 && std::fabs(value) < 1e15 / static_cast<double>(kPowersOfTen[decimals])) {
-        const long long scaled = std::llround(value * static_cast<double>(kPowersOfTen[decimals]));
+        const long long scaled = roundHalfAway(value * static_cast<double>(kPowersOfTen[decimals]));
         return writeScaled(out, out + kLongestNumber, scaled, decimals);
     }
     // Far beyond any flow, or not a number: the shortest form, exponent and all.
@@ -190,9 +206,9 @@ char* writeSignificant(char* out, double value, int digits) {
     if (unit < -kLargestPower || unit > kLargestPower - digits) return writeFixed(out, value, std::clamp(-unit, 0, 9));
     const double kept =
         unit < 0 ? value * static_cast<double>(kPowersOfTen[-unit]) : value / static_cast<double>(kPowersOfTen[unit]);
-    long long digitsKept = std::llround(kept);
+    long long digitsKept = roundHalfAway(kept);                                    // below 10^16
     if (std::llabs(digitsKept) >= kPowersOfTen[digits]) digitsKept /= 10, ++unit;  // 999.7 became 1000
-    if (unit >= 0) return std::to_chars(out, out + kLongestNumber, digitsKept * kPowersOfTen[unit]).ptr;
+    if (unit >= 0) return writeCsvInteger(out, digitsKept * kPowersOfTen[unit]);   // as std::to_chars writes it
     return writeScaled(out, out + kLongestNumber, digitsKept, -unit);
 }
 

@@ -74,6 +74,10 @@ std::string tickLabel(double value);
 // without an exponent ("0.0123", "2.39", "1240", "12300"). No "-0".
 std::string roundedText(double value, int decimals);
 std::string significantText(double value, int digits);
+// The whole number nearest `value`, halves away from zero, as std::llround gives
+// it, for |value| below 2^62, without the library's call: the page rounds every
+// number it shows.
+long long roundHalfAway(double value);
 
 // The page's numbers: flows to 3 significant digits, depths in inches and ratios
 // to 2 decimals, days (and K, in days per log cycle) to 1 decimal; a negative

@@ -42,10 +42,12 @@ void LabelPlacer::reserve(const Box& box) {
 }
 
 bool LabelPlacer::free(const Box& box) const {
-    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right); ++c)
-        for (const Box& other : columns_[c])
-            if (box.overlaps(other)) return false;
-    return true;
+    // Each column's few boxes all tried, without a branch for each: whether a box
+    // is in the way is not foreseeable.
+    bool taken = false;
+    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right) && !taken; ++c)
+        for (const Box& other : columns_[c]) taken |= box.overlaps(other);
+    return !taken;
 }
 
 std::optional<Box> LabelPlacer::place(double x, double y, double width, double height) {

@@ -13,7 +13,7 @@ namespace {
 
 // The rows ended so far handed on once they fill a part.
 void handOn(CsvTable& t, TextFiles& files) {
-    if (t.content().size() < TEXT_PART) return;
+    if (t.size() < TEXT_PART) return;
     files.write(t.content());
     t.clear();
 }
@@ -23,22 +23,25 @@ void peaks(const ReproducedRun& run, TextFiles& files) {
     CsvTable t({"peak", "peak_date", "TP_day", "TS_day", "TE_day", "TA_day", "TBC_day", "QP_cfs", "QA_cfs", "QB_cfs",
                 "QC_cfs", "C_cfs_sqrt_day", "DELQ_cfs", "RECH_in", "year", "month", "TS_date", "TE_date"});
     t.reserve(TEXT_PART + 1024);
-    auto date = [&](std::int32_t day) {
-        const DayDate d = s.series.date(day);
-        t.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
-    };
+    // A row's 6 integers, 3 dates and 9 reals, each with its comma, and its line end.
+    constexpr std::size_t kRoom = 6 * CSV_INTEGER_ROOM + 3 * ISO_DATE_ROOM + 9 * CSV_REAL_ROOM + 18 + 2;
     for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
-        t.integer(p);
+        CsvRow row = t.row(kRoom);
+        auto date = [&](std::int32_t day) {
+            const DayDate d = s.series.date(day);
+            row.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
+        };
+        row.integer(p);
         date(tp);
-        t.integer(tp).integer(r.TS).integer(r.TE).real(r.TA).real(r.TBC).real(r.QP);
-        t.real(r.QA).real(r.QB).real(r.QC).real(r.C).real(r.DELQ).real(r.RECH);
+        row.integer(tp).integer(r.TS).integer(r.TE).real(r.TA).real(r.TBC).real(r.QP);
+        row.real(r.QA).real(r.QB).real(r.QC).real(r.C).real(r.DELQ).real(r.RECH);
         const DayDate peakDate = s.series.date(tp);
-        t.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month);
+        row.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month);
         date(r.TS);
         date(r.TE);
-        t.endRow();
+        row.end();
         handOn(t, files);
     }
     files.write(t.content());
@@ -49,23 +52,26 @@ void days(const ReproducedRun& run, const RunContext& context, TextFiles& files)
     const RunSettings& settings = run.settings();
     CsvTable t({"date", "day", "flow_cfs", "recession_day", "baseflow_cfs"});
     t.reserve(TEXT_PART + 1024);
+    // A row's fields, each with its comma, and its line end: a row a day, made at once.
+    constexpr std::size_t kRoom = ISO_DATE_ROOM + CSV_INTEGER_ROOM + 2 * CSV_REAL_ROOM + CSV_YES_NO_ROOM + 5 + 2;
     std::int32_t position = 1;  // the next day of the series
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
             const int monthDays = daysInMonth(year, month);
             const std::int32_t monthStart = dayNumber(year, month, 1);
             for (int day = 1; day <= monthDays; ++day) {
-                t.date(year, month, day);
+                CsvRow row = t.row(kRoom);
+                row.date(year, month, day);
                 const bool inSeries =
                     position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
                 if (inSeries) {
-                    t.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
-                    t.real(context.baseflowAt(position));
+                    row.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
+                    row.real(context.baseflowAt(position));
                     ++position;
                 } else {
-                    t.empty().empty().empty().empty();  // a day without data
+                    row.empty().empty().empty().empty();  // a day without data
                 }
-                t.endRow();
+                row.end();
                 handOn(t, files);
             }
         }

@@ -16,8 +16,7 @@ CsvTable::CsvTable(std::initializer_list<std::string_view> header) {
 void CsvTable::field(std::string_view value) {
     if (rowLength_ + value.size() + 3 > sizeof row_) {  // a comma before, CR LF after
         // A long field: the row so far and the field go to the content as they are.
-        content_.append(row_, rowLength_);
-        rowLength_ = 0;
+        handOnRow();
         if (rowStarted_) content_ += ',';
         rowStarted_ = true;
         content_.append(value);
@@ -50,22 +49,29 @@ CsvTable& CsvTable::text(std::string_view value) {
 
 std::size_t CsvTable::handOnRow() {
     content_.append(row_, rowLength_);
-    rowLength_ = 0;
+    rowLength_ = rowStart_ = 0;
     return 0;
+}
+
+void CsvTable::handOnEnded() {
+    if (rowStart_ == 0) return;
+    content_.append(row_, rowStart_);
+    std::memmove(row_, row_ + rowStart_, rowLength_ - rowStart_);
+    rowLength_ -= rowStart_;
+    rowStart_ = 0;
 }
 
 // Not inline: the shortest form's code, copied into every table's every real
 // column, would crowd out what the compiler inlines elsewhere in the program.
+char* writeCsvReal(char* out, float value) { return std::isfinite(value) ? writeShortestReal(out, value) : out; }
+
 CsvTable& CsvTable::real(float value) {
-    if (!std::isfinite(value)) return empty();
-    endField(writeShortestReal(startField(SHORTEST_REAL_ROOM), value));
+    endField(writeCsvReal(startField(CSV_REAL_ROOM), value));
     return *this;
 }
 
-void CsvTable::integerGenerally(std::int64_t value) {
-    constexpr std::size_t kLongest = 20;  // -9223372036854775808
-    char* const at = startField(kLongest);
-    endField(std::to_chars(at, at + kLongest, value).ptr);
+char* writeCsvIntegerGenerally(char* out, std::int64_t value) {
+    return std::to_chars(out, out + CSV_INTEGER_ROOM, value).ptr;
 }
 
 std::string isoDate(std::int32_t year, int month, int day) {
@@ -92,10 +98,10 @@ char* writeIsoDateGenerally(char* out, std::int32_t year, int month, int day) {
 }
 
 void CsvTable::endRow() {
-    row_[rowLength_++] = '\r';  // field() leaves room for them
+    if (!rowStarted_ && rowLength_ + 2 > sizeof row_) handOnRow();  // a row without fields; a field leaves room
+    row_[rowLength_++] = '\r';
     row_[rowLength_++] = '\n';
-    content_.append(row_, rowLength_);
-    rowLength_ = 0;
+    rowStart_ = rowLength_;
     rowStarted_ = false;
     ++rows_;
 }

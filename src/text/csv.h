@@ -35,6 +35,27 @@ inline char* writeIsoDate(char* out, std::int32_t year, int month, int day) {
     return out + 10;
 }
 
+// The fields of numbers written at `out`, each with room for the characters
+// named beside it there (the short ways copy whole words, beyond their end);
+// each returns its end. A real that is not finite is an empty field.
+inline constexpr std::size_t CSV_INTEGER_ROOM = 20;  // -9223372036854775808
+inline constexpr std::size_t CSV_REAL_ROOM = SHORTEST_REAL_ROOM;
+inline constexpr std::size_t CSV_YES_NO_ROOM = 5;
+char* writeCsvIntegerGenerally(char* out, std::int64_t value);
+inline char* writeCsvInteger(char* out, std::int64_t value) {
+    if (value <= -100000000 || value >= 100000000) return writeCsvIntegerGenerally(out, value);
+    // Below eight digits, as the tables' counts, days and years are.
+    if (value < 0) *out++ = '-';
+    return writeWholeDigits(out, static_cast<std::uint32_t>(value < 0 ? -value : value));
+}
+char* writeCsvReal(char* out, float value);  // the shortest decimal that reads back as the same float
+inline char* writeYesNo(char* out, bool value) {
+    std::memcpy(out, value ? "true" : "false", 5);
+    return out + (value ? 4 : 5);
+}
+
+class CsvRow;
+
 // The fields of numbers and dates are written inline, in place in the row: a
 // table of the days has a few hundred thousand.
 class CsvTable {
@@ -49,16 +70,34 @@ public:
     CsvTable& yesNo(bool value);                            // true or false
     CsvTable& empty();
     void endRow();
+    // A row of numbers and dates begun, whose fields then go one after another with
+    // no check of room between them: `room` holds them all, the room of each field
+    // and one more for its comma, and 2 for the line end. Not within a row.
+    CsvRow row(std::size_t room);
 
     // The rows ended so far.
-    const std::string& content() const& { return content_; }
-    std::string content() && { return std::move(content_); }  // handed on, not copied
+    const std::string& content() & {
+        handOnEnded();
+        return content_;
+    }
+    std::string content() && {  // handed on, not copied
+        handOnEnded();
+        return std::move(content_);
+    }
+    // The characters of the rows ended so far, as content().size() would count them.
+    std::size_t size() const { return content_.size() + rowStart_; }
     void reserve(std::size_t characters) { content_.reserve(characters); }
     // Forgets the rows ended so far, once handed on, keeping their memory.
-    void clear() { content_.clear(); }
+    void clear() {
+        handOnEnded();
+        content_.clear();
+    }
     // What was made since the last take (the header first), handed on, so that a
     // table written as it goes is not held whole.
-    std::string take() { return std::exchange(content_, std::string()); }
+    std::string take() {
+        handOnEnded();
+        return std::exchange(content_, std::string());
+    }
     std::size_t rows() const { return rows_; }
 
 private:
@@ -75,31 +114,21 @@ private:
         return row_ + length;
     }
     void endField(const char* end) { rowLength_ = static_cast<std::size_t>(end - row_); }
-    std::size_t handOnRow();  // the row so far added to the content; returns 0
-    void integerGenerally(std::int64_t value);
+    friend class CsvRow;
+    std::size_t handOnRow();  // the rows ended and the row so far added to the content; returns 0
+    void handOnEnded();       // the rows ended added to the content, the row being made kept
     std::string content_;
-    // The row being made, added to the content whole: tens of thousands of rows
-    // cost fewer additions so.
-    char row_[512];
-    std::size_t rowLength_ = 0;
+    // The rows ended and the row being made, added to the content when full or asked
+    // for: tens of thousands of rows cost fewer additions so.
+    char row_[4096];
+    std::size_t rowLength_ = 0;  // the characters of row_ written
+    std::size_t rowStart_ = 0;   // where the row being made begins in row_
     bool rowStarted_ = false;
     std::size_t rows_ = 0;
 };
 
 inline CsvTable& CsvTable::integer(std::int64_t value) {
-    if (value <= -100000000 || value >= 100000000) {
-        integerGenerally(value);
-        return *this;
-    }
-    // Below eight digits, as the tables' counts, days and years are: the last of a
-    // word of eight digits.
-    char* at = startField(9);
-    if (value < 0) *at++ = '-';
-    const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-    const int count = digitCount(magnitude);
-    const std::uint64_t digits = eightDigits(magnitude) >> (8 * (8 - count));
-    std::memcpy(at, &digits, 8);
-    endField(at + count);
+    endField(writeCsvInteger(startField(CSV_INTEGER_ROOM), value));
     return *this;
 }
 
@@ -111,15 +140,51 @@ inline CsvTable& CsvTable::date(std::int32_t year, int month, int day) {
 }
 
 inline CsvTable& CsvTable::yesNo(bool value) {
-    char* const text = startField(5);
-    std::memcpy(text, value ? "true" : "false", 5);
-    endField(text + (value ? 4 : 5));
+    endField(writeYesNo(startField(CSV_YES_NO_ROOM), value));
     return *this;
 }
 
 inline CsvTable& CsvTable::empty() {
     startField(0);
     return *this;
+}
+
+// The fields of a row as CsvTable writes them, where the room of the whole row
+// was made at once (CsvTable::row): each field is then its comma and its
+// characters, without the table's checks between them.
+class CsvRow {
+public:
+    CsvRow& integer(std::int64_t value) { return put(writeCsvInteger(next(), value)); }
+    CsvRow& real(float value) { return put(writeCsvReal(next(), value)); }
+    CsvRow& date(std::int32_t year, int month, int day) { return put(writeIsoDate(next(), year, month, day)); }
+    CsvRow& yesNo(bool value) { return put(writeYesNo(next(), value)); }
+    CsvRow& empty() { return put(next()); }
+    void end() {
+        table_.endField(at_);
+        table_.endRow();
+    }
+
+private:
+    friend class CsvTable;
+    CsvRow(CsvTable& table, char* at) : table_(table), at_(at) {}
+    char* next() {
+        *at_ = ',';  // written over by the first field
+        at_ += started_ ? 1 : 0;
+        started_ = true;
+        return at_;
+    }
+    CsvRow& put(char* end) {
+        at_ = end;
+        return *this;
+    }
+    CsvTable& table_;
+    char* at_;
+    bool started_ = false;
+};
+
+inline CsvRow CsvTable::row(std::size_t room) {
+    if (rowLength_ + room > sizeof row_) handOnRow();
+    return CsvRow(*this, row_ + rowLength_);
 }
 
 }  // namespace kesp

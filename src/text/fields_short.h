@@ -35,6 +35,25 @@ void putFixedRealGenerally(LineWriter& w, float value, int width, int decimals);
     return (tens | (ones << 8)) + 0x3030303030303030ULL;
 }
 
+// The digits of `value` (below 10^8) without leading zeros at `out`, where 8
+// characters may be written; returns the end. Below 10^4, as most flows and day
+// numbers are, from two pairs of digits, else as the last of a word of eight.
+[[gnu::always_inline]] inline char* writeWholeDigits(char* out, std::uint32_t value) {
+    const int count = digitCount(value);
+    std::uint64_t word;
+    if (value < 10000) {
+        const std::uint32_t high = (value * 5243) >> 19;  // value / 100, exact below 43,699
+        std::uint16_t first, second;
+        std::memcpy(&first, DIGIT_PAIRS + 2 * high, 2);
+        std::memcpy(&second, DIGIT_PAIRS + 2 * (value - 100 * high), 2);
+        word = (first | (std::uint64_t{second} << 16)) >> (8 * (4 - count));
+    } else {
+        word = eightDigits(value) >> (8 * (8 - count));
+    }
+    std::memcpy(out, &word, 8);
+    return out + count;
+}
+
 // The lowest `count` bytes of a word, `count` from 0 to 8.
 inline constexpr std::uint64_t LOW_BYTES[9] = {
     0, 0xFFULL, 0xFFFFULL, 0xFFFFFFULL, 0xFFFFFFFFULL, 0xFFFFFFFFFFULL, 0xFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFULL, ~0ULL};

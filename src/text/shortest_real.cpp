@@ -55,11 +55,7 @@ char* writeShortestReal(char* out, float value) {
     if (value < 0) *out++ = '-';
     auto digits = static_cast<std::uint32_t>(magnitude);  // the text's digits, below 2^28: at most 9
     if (static_cast<double>(digits) == magnitude) {
-        // A whole number, below 100,000: the last of a word of eight digits.
-        const int count = digitCount(digits);
-        const std::uint64_t word = eightDigits(digits) >> (8 * (8 - count));
-        std::memcpy(out, &word, 8);
-        return out + count;
+        return writeWholeDigits(out, digits);  // a whole number, below 100,000
     }
     // Its binary exponent E, from -10 to 16 in this range.
     const int exponent = static_cast<int>((std::bit_cast<std::uint32_t>(value) >> 23) & 0xFF) - 127;
@@ -81,6 +77,18 @@ char* writeShortestReal(char* out, float value) {
         digits = static_cast<std::uint32_t>(nearest);
         --decimals;
     }
+    const int count = digitCount(digits);
+    if (decimals > 0 && count > decimals && digits < 100000000) {
+        // Most values, with a whole part and at most eight digits: the digits as the
+        // last of a word, and the decimals again, shifted out of it, after the point.
+        const int whole = count - decimals;
+        const std::uint64_t word = eightDigits(digits) >> (8 * (8 - count));
+        const std::uint64_t after = word >> (8 * whole);
+        std::memcpy(out, &word, 8);
+        out[whole] = '.';
+        std::memcpy(out + whole + 1, &after, 8);
+        return out + count + 1;
+    }
     // digits / 10^decimals: its 16 digits with leading zeros, of which those from
     // the first one shown (a 0 before the point where nothing else is) are copied
     // in pieces of 16 characters, the point put between.
@@ -90,7 +98,7 @@ char* writeShortestReal(char* out, float value) {
     const std::uint64_t low = eightDigits(digits - first * 100000000);
     std::memcpy(text, &high, 8);
     std::memcpy(text + 8, &low, 8);
-    const int shown = std::max(digitCount(digits), decimals + 1);
+    const int shown = std::max(count, decimals + 1);
     const int whole = shown - decimals;
     std::memcpy(out, text + 16 - shown, 16);
     if (decimals == 0) return out + whole;
