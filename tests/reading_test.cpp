@@ -386,6 +386,31 @@ TEST(LineSource, AFileReadInBlocksGivesTheSameLinesAsTheConsoleReader) {
     }
 }
 
+// A file's text goes to its watcher as it is read, every character once and in
+// order, and readRest reads for the watcher whatever the lines taken left: after a
+// few lines, after none, after all, and in a file of more than one block.
+TEST(LineSource, AWatcherTakesTheWholeFileOnce) {
+    struct Gathered final : TextWatcher {
+        std::string text;
+        void take(std::string_view piece) override { text += piece; }
+    };
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + (i % 5 == 0 ? "\r\n" : "\n");
+    text += "last without a line end";
+    for (std::string file : {std::string(), std::string("one line\n"), text.substr(0, 3000), text}) {
+        for (int taken : {0, 1, 7, 1000000}) {
+            std::istringstream in(file);
+            LineSource source = LineSource::ofFile(in, "x");
+            Gathered gathered;
+            source.watch(&gathered);
+            std::string_view line;
+            for (int i = 0; i < taken && source.nextLine(line);) ++i;
+            source.readRest();
+            EXPECT_EQ(gathered.text, file) << file.size() << " characters, " << taken << " lines taken";
+        }
+    }
+}
+
 // A read error of the file is an input error naming the file, the line and the
 // system's reason; so is one of the console.
 // The block kept between the stages of a run: what is given back is taken again,

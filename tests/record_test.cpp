@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 #include <sstream>
+#include <fstream>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +276,25 @@ TEST(ReadDailyValues, ABlankOrShortLineEndsTheRecord) {
     auto warned = readRecord(kHeading + "XX\t1\t1950-01-01\t1\nXX\t1\t1950-01\nXX\t1\t1951-01-01\t1\n", *grid2);
     EXPECT_EQ(found(warned), "years 1950-1950, stored 1, skipped 0, ended at 5");
     EXPECT_EQ(grid2->at(1951 - YEAR_SLOT_OFFSET, 1, 1), MISSING_FLOW);
+}
+
+// A watcher of the file's reading is given the whole file, also what follows a
+// short line that ends the record, which the reading itself leaves unread.
+TEST(ReadDailyValues, AWatcherOfTheFileTakesAllOfIt) {
+    struct Gathered final : TextWatcher {
+        std::string text;
+        void take(std::string_view piece) override { text += piece; }
+    };
+    std::string text = kHeading + "XX\t1\t1950-01-01\t1\nXX\t1\t1950-01\n";
+    for (int i = 0; i < 5000; ++i) text += "XX\t1\t1951-01-01\t1\tP\n";  // more than a block after the end
+    const std::string path = ::testing::TempDir() + "kesp-watched-record.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    auto grid = std::make_unique<DailyFlowGrid>();
+    Gathered gathered;
+    const RecordReading reading = readDailyValuesFile(path, *grid, MissingInput::LeaveAlone, &gathered);
+    EXPECT_EQ(reading.storedLines, 1);
+    EXPECT_EQ(gathered.text, text);
+    std::remove(path.c_str());
 }
 
 TEST(ReadDailyValues, LinesWithoutACellAreSkippedAndCounted) {

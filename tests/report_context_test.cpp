@@ -202,6 +202,24 @@ TEST(RecordNotes, TheSameReadInPiecesOfAnyLength) {
     }
 }
 
+// Notes gathered for the days of a period, taken for the days of a series within
+// it, or for days that reach past either end (which have no qualifier).
+TEST(RecordNotes, TheNotesOfTheDaysOfASeries) {
+    RecordNotes notes;
+    notes.station = {"77700001", "Synthetic creek"};
+    notes.qualifiers = {1, 2, 3, 0, 1};  // days 100 to 104
+    const struct {
+        std::int32_t first, days;
+        std::vector<unsigned char> expected;
+    } cases[] = {{100, 5, {1, 2, 3, 0, 1}}, {102, 2, {3, 0}}, {98, 4, {0, 0, 1, 2}},
+                 {103, 4, {0, 1, 0, 0}},    {200, 2, {0, 0}}, {101, 0, {}}};
+    for (const auto& c : cases) {
+        const RecordNotes taken = notesOfDays(notes, 100, c.first, c.days);
+        EXPECT_EQ(taken.qualifiers, c.expected) << c.first << " " << c.days;
+        EXPECT_EQ(taken.station.name, "Synthetic creek");
+    }
+}
+
 // The short way for lines that repeat the start of the line before gives what the
 // general way gives, on lines that break the repetition in every way: another
 // agency, site, year or month, a day outside the month or not a number, a missing

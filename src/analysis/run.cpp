@@ -29,7 +29,8 @@ RunResult readRun(const RunInputs& inputs) {
     settings.streamflowFileName = streamflowName(inputs.streamflowFileName);
     const std::string fileName = withoutTrailingBlanks(settings.streamflowFileName);
 
-    run.reading = readDailyValuesFile(inDirectory(inputs.directory, fileName), s.grid, inputs.missing);
+    run.reading =
+        readDailyValuesFile(inDirectory(inputs.directory, fileName), s.grid, inputs.missing, inputs.recordText);
     s.recordYears = run.reading.years;
     if ((run.end = run.reading.end()) != EndReason::None) return run;
     markCompleteness(s.grid, s.recordYears.first, s.recordYears.last, s.marks);

@@ -49,6 +49,7 @@ struct RunInputs {
     std::int32_t requirementIncrease = 0;     // days, 0 to LARGEST_REQUIREMENT_INCREASE
     std::optional<std::int32_t> requirement;  // days, in place of the default and its increase
     MissingInput missing = MissingInput::LeaveAlone;
+    TextWatcher* recordText = nullptr;  // given the whole record's text as it is read
 };
 
 struct RunResult {

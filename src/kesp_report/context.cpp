@@ -160,6 +160,7 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
 }
 
 RunContext readContext(const ReproducedRun& run, const std::filesystem::path& directory, double bfiMax) {
+    if (run.notes) return buildContext(run, *run.notes, bfiMax);
     const DaySeries& series = run.state->series;
     const std::string record(trimmedBlanks(run.settings().streamflowFileName));
     return buildContext(run, readRecordNotes(directory / filePath(record), series.firstDay, series.count), bfiMax);

@@ -87,7 +87,8 @@ struct RunContext {
 
 // The context of a run; `notes` are those of the days of its day series.
 RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiMax = DEFAULT_BFI_MAX);
-// The same with the notes read from the run's daily-values file in `directory`.
+// The same with the notes gathered when the run was repeated, or else read from
+// the run's daily-values file in `directory`.
 RunContext readContext(const ReproducedRun& run, const std::filesystem::path& directory,
                        double bfiMax = DEFAULT_BFI_MAX);
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/line_source.h"
+
 namespace kesp {
 
 struct StationIdentity {
@@ -36,10 +38,12 @@ struct RecordNotes {
 // qualifier. Lines of another shape give nothing. `addText` takes the file's text
 // in pieces, whole lines or not. A line that repeats the start of the one before,
 // up to the day of the month, is read by a short way, which the tests can turn off.
-class RecordScanner {
+// As a TextWatcher it takes the text that the run's own reading of the file reads.
+class RecordScanner final : public TextWatcher {
 public:
     RecordScanner(std::int32_t firstDay, std::int32_t days, bool shortWay = true);
     void addText(std::string_view text);
+    void take(std::string_view text) override { addText(text); }
     RecordNotes finish();
 
 private:
@@ -72,5 +76,9 @@ RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::i
 // The same for a file, read a block at a time; a file that cannot be read gives
 // no notes.
 RecordNotes readRecordNotes(const std::filesystem::path& path, std::int32_t firstDay, std::int32_t days);
+
+// The notes of the `days` days from day `first` on, out of `notes` of days from
+// `notesFirst` on (a day they do not hold has no qualifier).
+RecordNotes notesOfDays(RecordNotes notes, std::int32_t notesFirst, std::int32_t first, std::int32_t days);
 
 }  // namespace kesp

@@ -207,6 +207,10 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
     inputs.requirement = heading.antecedentRequirement;
     const std::vector<float> indexes = indexesShownAs(heading.indexField);
     inputs.recessionIndex = indexes.front();  // index.txt is not read
+    // The record's notes, for the days of the period, gathered as the run reads it.
+    const std::int32_t periodFirst = dayNumber(heading.startYear, 1, 1);
+    RecordScanner scanner(periodFirst, dayNumber(heading.endYear, 12, 31) - periodFirst + 1);
+    inputs.recordText = &scanner;
     RunResult run = readRun(inputs);
     const RunSettings& settings = run.settings();
     switch (run.end) {
@@ -223,6 +227,7 @@ ReproducedRun reproduceRun(const fs::path& dir, std::optional<float> zeroFlow) {
         r.zeroFlow = run.state->settings.zeroFlow;
         r.warnings = std::move(run.warnings);
         r.state = std::move(run.state);
+        r.notes = notesOfDays(scanner.finish(), periodFirst, r.state->series.firstDay, r.state->series.count);
         return r;
     };
 

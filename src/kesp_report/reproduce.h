@@ -10,6 +10,7 @@
 #include <string>
 
 #include "analysis/run.h"
+#include "kesp_report/record_notes.h"
 #include "text/run_failure.h"
 
 namespace kesp {
@@ -26,6 +27,9 @@ struct ReproducedRun {
     bool zeroFlows = false;           // the period had days of zero flow
     float zeroFlow = DEFAULT_ZERO_FLOW;
     Warnings warnings;  // of the station files
+    // What the record says beside the flows, for the days of the series, gathered
+    // as the run read it (none for a run made otherwise).
+    std::optional<RecordNotes> notes;
 
     const RunSettings& settings() const { return state->settings; }
     bool complete() const { return recordComplete(state->series); }

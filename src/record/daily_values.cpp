@@ -172,10 +172,14 @@ RecordSpan recordSpan(const DailyFlowGrid& grid, RecordYears years) {
     return span;
 }
 
-RecordReading readDailyValuesFile(const std::string& path, DailyFlowGrid& grid, MissingInput missing) {
+RecordReading readDailyValuesFile(const std::string& path, DailyFlowGrid& grid, MissingInput missing,
+                                  TextWatcher* watcher) {
     std::ifstream file = openInputFile(path, missing);
     LineSource lines = LineSource::ofFile(file, path);
-    return readDailyValues(lines, grid);
+    lines.watch(watcher);
+    RecordReading reading = readDailyValues(lines, grid);
+    if (watcher != nullptr) lines.readRest();
+    return reading;
 }
 
 }  // namespace kesp

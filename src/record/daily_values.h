@@ -44,8 +44,9 @@ RecordSpan recordSpan(const DailyFlowGrid& grid, RecordYears years);
 RecordReading readDailyValues(LineSource& file, DailyFlowGrid& grid);
 
 // Opens the file `path` and reads it as above; a file that does not exist is an
-// InputError, and is created empty when `missing` says so.
+// InputError, and is created empty when `missing` says so. A `watcher` is given
+// the whole file's text as it is read, to its end.
 RecordReading readDailyValuesFile(const std::string& path, DailyFlowGrid& grid,
-                                  MissingInput missing = MissingInput::CreateEmpty);
+                                  MissingInput missing = MissingInput::CreateEmpty, TextWatcher* watcher = nullptr);
 
 }  // namespace kesp

@@ -77,8 +77,17 @@ bool LineSource::refill() {
         fileEnded_ = true;
         return false;
     }
+    if (watcher_ != nullptr) watcher_->take(std::string_view(block_.get() + readAt, static_cast<std::size_t>(got)));
     filled_ += static_cast<std::size_t>(got);
     return true;
+}
+
+void LineSource::readRest() {
+    if (mode_ != Mode::File) return;
+    do {
+        offset_ = filled_;
+        cut_ = false;
+    } while (refill());
 }
 
 void LineSource::keepInBuffer(std::size_t total, char last, std::size_t keep) {

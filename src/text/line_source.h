@@ -20,6 +20,16 @@ inline std::string_view withoutCarriageReturn(std::string_view line) {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
+// Takes the text of a file as a source reads it: every character once, in order,
+// in pieces of any length.
+class TextWatcher {
+public:
+    virtual void take(std::string_view text) = 0;
+
+protected:
+    ~TextWatcher() = default;
+};
+
 class LineSource {
 public:
     // The most characters of a line that any read keeps.
@@ -71,6 +81,11 @@ public:
         cut_ = false;
     }
 
+    // A file's text is given to `watcher` as it is read (nullptr: to none), and
+    // readRest reads what the lines taken have left for it, to the file's end.
+    void watch(TextWatcher* watcher) { watcher_ = watcher; }
+    void readRest();
+
     const std::string& name() const { return name_; }
     std::int64_t lineNumber() const { return lineNumber_; }
 
@@ -98,6 +113,7 @@ private:
     std::string_view text_;  // the single line
     bool textTaken_ = false;
     bool cut_ = false;
+    TextWatcher* watcher_ = nullptr;
     std::string name_;
     std::int64_t lineNumber_ = 0;
 };
