@@ -225,7 +225,9 @@ TEST(RecordNotes, TheNotesOfTheDaysOfASeries) {
 // agency, site, year or month, a day outside the month or not a number, a missing
 // tab, a line end of CR LF or LF, a flow or qualifier missing or of other codes.
 TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
-    const char* const starts[] = {"XX\t77700001\t", "XX\t77700002\t", "YY\t77700001\t", "XX\t 77700001 \t"};
+    // Starts of every length the short way takes in words, and longer.
+    const char* const starts[] = {"XX\t77700001\t", "XX\t77700002\t",  "YY\t77700001\t",           "XX\t 77700001 \t",
+                                  "XX\t1\t",        "XX\t777000010\t", "AGENCY\t777000010000001\t"};
     const char* const months[] = {"1991-01-", "1991-02-", "1992-02-", "1991-13-", "1991-1-"};
     const char* const days[] = {"01", "02", "15", "28", "29", "30", "31", "00", "32", "3x", "7"};
     const char* const rests[] = {"\t12\tA",       "\t12\tP",   "\t\te", "\t12\tA:e\t4\tP", "\t12", "\t12\t", "12\tP",

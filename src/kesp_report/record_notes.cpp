@@ -179,7 +179,26 @@ std::size_t RecordScanner::repeatedLines(std::string_view text) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* p = begin;
-    while (static_cast<std::size_t>(end - p) >= kept + 3 && startsWithKept(std::string_view(p, kept))) {
+    // The kept start, of 8 to 24 characters as in every record seen, as three words
+    // held through the loop (overlapping where it is shorter): a line repeats it
+    // when its three words at the same places are the same.
+    const bool inWords = kept >= 8 && kept <= 24;
+    const std::size_t middle = std::min<std::size_t>(8, kept - 8), last = kept - 8;
+    std::uint64_t first8 = 0, middle8 = 0, last8 = 0;
+    if (inWords) {
+        std::memcpy(&first8, kept_, 8);
+        std::memcpy(&middle8, kept_ + middle, 8);
+        std::memcpy(&last8, kept_ + last, 8);
+    }
+    const auto repeats = [&](const char* line) {
+        if (!inWords) return startsWithKept(std::string_view(line, kept));
+        std::uint64_t a, b, c;
+        std::memcpy(&a, line, 8);
+        std::memcpy(&b, line + middle, 8);
+        std::memcpy(&c, line + last, 8);
+        return ((a ^ first8) | (b ^ middle8) | (c ^ last8)) == 0;
+    };
+    while (static_cast<std::size_t>(end - p) >= kept + 3 && repeats(p)) {
         const unsigned tens = static_cast<unsigned char>(p[kept]) - static_cast<unsigned>('0');
         const unsigned ones = static_cast<unsigned char>(p[kept + 1]) - static_cast<unsigned>('0');
         const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
