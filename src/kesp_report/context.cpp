@@ -159,8 +159,14 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
     return c;
 }
 
+RunContext takeContext(ReproducedRun& run, const std::filesystem::path& directory, double bfiMax) {
+    if (!run.notes) return readContext(run, directory, bfiMax);
+    RecordNotes notes = std::move(*run.notes);
+    run.notes.reset();
+    return buildContext(run, std::move(notes), bfiMax);
+}
+
 RunContext readContext(const ReproducedRun& run, const std::filesystem::path& directory, double bfiMax) {
-    if (run.notes) return buildContext(run, *run.notes, bfiMax);
     const DaySeries& series = run.state->series;
     const std::string record(trimmedBlanks(run.settings().streamflowFileName));
     return buildContext(run, readRecordNotes(directory / filePath(record), series.firstDay, series.count), bfiMax);

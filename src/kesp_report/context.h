@@ -87,10 +87,12 @@ struct RunContext {
 
 // The context of a run; `notes` are those of the days of its day series.
 RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiMax = DEFAULT_BFI_MAX);
-// The same with the notes gathered when the run was repeated, or else read from
-// the run's daily-values file in `directory`.
+// The same with the notes read from the run's daily-values file in `directory`.
 RunContext readContext(const ReproducedRun& run, const std::filesystem::path& directory,
                        double bfiMax = DEFAULT_BFI_MAX);
+// The same with the notes that the repeated run gathered, taken from it; read as
+// above where it gathered none.
+RunContext takeContext(ReproducedRun& run, const std::filesystem::path& directory, double bfiMax = DEFAULT_BFI_MAX);
 
 // The water year (October to September, named by the year it ends in) of a date.
 inline std::int32_t waterYearOf(std::int32_t year, int month) { return month >= 10 ? year + 1 : year; }

@@ -125,13 +125,13 @@ int main(int argc, char** argv) {
                       << std::endl;
         });
         set.sweep(kesp::KESP_REPORT_FILE_NAMES);
-        const kesp::ReproducedRun run = kesp::reproduceRun(dir, zeroFlow);
+        kesp::ReproducedRun run = kesp::reproduceRun(dir, zeroFlow);
         for (const kesp::Warning& w : run.warnings) std::cerr << kesp::warningLine(kProgram, w);
         if (run.zeroFlows && !zeroFlow)
             std::cerr << kProgram
                       << ": warning: the period has days of zero flow, taken as 0.01 cfs as kesp takes them "
                          "unless told otherwise; if the run was given another flow, give it with --zero-flow\n";
-        const kesp::RunContext context = kesp::readContext(run, dir, bfiMax);
+        const kesp::RunContext context = kesp::takeContext(run, dir, bfiMax);
         // Every output whole in its hidden file, written as it is made, before any is
         // renamed into place.
         class SetFiles : public kesp::TextFiles {

@@ -287,15 +287,19 @@ RecordNotes readRecordNotes(const std::filesystem::path& path, std::int32_t firs
 }
 
 RecordNotes notesOfDays(RecordNotes notes, std::int32_t notesFirst, std::int32_t first, std::int32_t days) {
-    std::vector<unsigned char> qualifiers(static_cast<std::size_t>(std::max(days, 0)), 0);
-    // The days that both hold: from the later first day to the earlier end.
-    const std::int64_t given = static_cast<std::int64_t>(notes.qualifiers.size());
-    const std::int64_t from = std::max<std::int64_t>(first, notesFirst);
-    const std::int64_t to = std::min<std::int64_t>(std::int64_t{first} + std::max(days, 0), notesFirst + given);
-    if (from < to)
-        std::memcpy(qualifiers.data() + (from - first), notes.qualifiers.data() + (from - notesFirst),
-                    static_cast<std::size_t>(to - from));
-    notes.qualifiers = std::move(qualifiers);
+    // Shifted within their own vector, which holds the days asked for in the usual
+    // case (a series within the period of the notes): no other memory is touched.
+    std::vector<unsigned char>& q = notes.qualifiers;
+    const auto count = static_cast<std::size_t>(std::max(days, 0));
+    const std::int64_t shift = std::int64_t{first} - notesFirst;
+    if (shift >= 0) {
+        q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(
+                                           std::min<std::int64_t>(shift, static_cast<std::int64_t>(q.size()))));
+    } else {
+        q.insert(q.begin(), static_cast<std::size_t>(std::min<std::int64_t>(-shift, static_cast<std::int64_t>(count))),
+                 0);
+    }
+    q.resize(count, 0);
     return notes;
 }
 
