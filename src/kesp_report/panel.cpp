@@ -179,30 +179,30 @@ void Panel::notes() {
     }
 }
 
-// The flow, the base flow and the recession days, each one path.
+// The flow, the base flow and the recession days, each one path. A day's x and its
+// flow's y are worked out once for the three.
 void Panel::days() {
     const std::int32_t first = span_.firstPosition, last = span_.lastPosition;
-    std::vector<double> flowY(static_cast<std::size_t>(last - first + 1));
-    for (std::int32_t p = first; p <= last; ++p)
-        flowY[static_cast<std::size_t>(p - first)] = this->flowY(series_.flow[p]);
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    std::vector<double> xs(count), flowY(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto p = first + static_cast<std::int32_t>(i);
+        xs[i] = xOf(p);
+        flowY[i] = this->flowY(series_.flow[p]);
+    }
     s_ += "<path class=\"flow\" d=\"";
     {
         // Every day: a daily flow seldom lies straight for long.
         PathWriter path(s_);
-        for (std::int32_t p = first; p <= last; ++p) {
-            const double y = flowY[static_cast<std::size_t>(p - first)];
-            if (p == first) {
-                path.moveTo(xOf(p), y);
-            } else {
-                path.lineTo(xOf(p), y);
-            }
-        }
+        path.moveTo(xs[0], flowY[0]);
+        for (std::size_t i = 1; i < count; ++i) path.lineTo(xs[i], flowY[i]);
     }
     s_ += "\"/>\n<path class=\"baseflow\" d=\"";
     {
         PathWriter path(s_);
         Polyline line(path, kTolerance);
-        for (std::int32_t p = first; p <= last; ++p) line.point(xOf(p), level(context_.baseflowAt(p)).y);
+        for (std::size_t i = 0; i < count; ++i)
+            line.point(xs[i], level(context_.baseflowAt(first + static_cast<std::int32_t>(i))).y);
     }
     // Each run of recession days drawn over the flow, a lone day as a dot.
     s_ += "\"/>\n<path class=\"recession\" d=\"";
@@ -212,11 +212,12 @@ void Panel::days() {
             if (series_.flag[p] != '*') continue;
             std::int32_t end = p;
             while (end < last && series_.flag[end + 1] == '*') ++end;
+            const auto i = static_cast<std::size_t>(p - first);
             if (end == p) {
-                path.dot(xOf(p), flowY[static_cast<std::size_t>(p - first)]);
+                path.dot(xs[i], flowY[i]);
             } else {
                 Polyline line(path, kTolerance);
-                for (std::int32_t q = p; q <= end; ++q) line.point(xOf(q), flowY[static_cast<std::size_t>(q - first)]);
+                for (std::size_t q = i; q <= static_cast<std::size_t>(end - first); ++q) line.point(xs[q], flowY[q]);
             }
             p = end;
         }
