@@ -45,6 +45,7 @@ private:
     bool free(const Box& box) const;
     Box area_;
     std::vector<std::vector<Box>> columns_;
+    double lastColumn_;  // the number of the last column, for columnOf's bound
 };
 
 }  // namespace kesp
