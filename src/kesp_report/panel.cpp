@@ -78,6 +78,13 @@ struct Level {
     bool clipped;
 };
 
+// Where a peak's points of the method lie: worked out once for its drawing and its label.
+struct PeakPlaces {
+    double xa, xc, xp;  // TA, TBC, TP
+    Level a, b, c;      // QA, QB, QC
+    double yp;          // QP, a day's flow
+};
+
 // A panel written straight onto the end of the page.
 class Panel {
 public:
@@ -108,6 +115,7 @@ private:
     void axes(const std::string& title);
     void notes();
     void days();
+    void places();
     void event(std::int32_t peak);
     void labels();
     void title(Appender& out, std::int32_t peak) const;
@@ -120,6 +128,7 @@ private:
     const DaySeries& series_;
     Axis x_;
     Axis y_ = Axis::logarithmic(1, 10, kBottom, kTop);
+    std::vector<PeakPlaces> places_;  // of the span's peaks, the first first
 };
 
 void Panel::range() {
@@ -233,12 +242,19 @@ void Panel::title(Appender& out, std::int32_t peak) const {
     out.flow(r.QA)(", QB ").flow(r.QB)(", QC ").flow(r.QC)(", DELQ ").flow(r.DELQ)(" cfs; RECH ").inches(r.RECH)(" in");
 }
 
+void Panel::places() {
+    places_.reserve(static_cast<std::size_t>(std::max(span_.lastPeak - span_.firstPeak + 1, 0)));
+    for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
+        const PeakRow& r = run_.state->peaks.rows[k];
+        places_.push_back({xOf(r.TA), xOf(r.TBC), xOf(r.TP), level(r.QA), level(r.QB), level(r.QC), flowY(r.QP)});
+    }
+}
+
 // One peak: the recession before it carried on from TA to TBC (dashed), the rise
 // there from QB to QC, and the peak.
 void Panel::event(std::int32_t peak) {
     const PeakRow& r = run_.state->peaks.rows[peak];
-    const double xa = xOf(r.TA), xc = xOf(r.TBC), xp = xOf(r.TP);
-    const Level a = level(r.QA), b = level(r.QB), c = level(r.QC);
+    const auto& [xa, xc, xp, a, b, c, yp] = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
     std::string clipped;
     for (const auto& [name, l] : {std::pair{"QA", a}, std::pair{"QB", b}, std::pair{"QC", c}})
         if (l.clipped) (clipped += clipped.empty() ? "" : " ") += name;
@@ -266,7 +282,7 @@ void Panel::event(std::int32_t peak) {
     // A clipped value: a mark on the floor under it.
     for (const auto& [x, clip] : {std::pair{xa, a.clipped}, std::pair{xc, b.clipped || c.clipped}})
         if (clip) out("<path class=\"clipped\" d=\"M").px(x - 3.5)(" ").px(kBottom - 6)("h7l-3.5 6z\"/>");
-    out("<path class=\"peak\" d=\"M").px(xp)(" ").px(level(r.QP).y)("h0\"/>");
+    out("<path class=\"peak\" d=\"M").px(xp)(" ").px(yp)("h0\"/>");
     out("</g>\n");
 }
 
@@ -278,8 +294,8 @@ void Panel::labels() {
     LabelPlacer placer({kLeft + 1, kTop + 9, kWidth - 2, kBottom - 1});
     std::vector<std::int32_t> order;
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
-        const PeakRow& r = peaks.rows[k];
-        for (const auto& [x, y] : {std::pair{xOf(r.TP), level(r.QP).y}, std::pair{xOf(r.TBC), level(r.QC).y}})
+        const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
+        for (const auto& [x, y] : {std::pair{at.xp, at.yp}, std::pair{at.xc, at.c.y}})
             placer.reserve({x - 2.5, y - 2.5, x + 2.5, y + 2.5});
         order.push_back(k);
     }
@@ -289,9 +305,10 @@ void Panel::labels() {
     Appender out(s_);
     for (std::int32_t k : order) {
         const PeakRow& r = peaks.rows[k];
+        const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
         const std::string text = shownInches(r.RECH);
         const std::optional<Box> box =
-            placer.place(xOf(r.TBC), level(r.QC).y, textWidth(text, kLabelFont), kLineHeight * kLabelFont);
+            placer.place(at.xc, at.c.y, textWidth(text, kLabelFont), kLineHeight * kLabelFont);
         if (!box) continue;
         out("<text x=\"")
             .px(box->left)("\" y=\"")
@@ -342,6 +359,7 @@ void Panel::draw() {
     }
     notes();
     days();
+    places();
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) event(k);
     labels();
     Appender out(s_);
