@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -193,7 +194,10 @@ void Panel::notes() {
 void Panel::days() {
     const std::int32_t first = span_.firstPosition, last = span_.lastPosition;
     const auto count = static_cast<std::size_t>(last - first + 1);
-    std::vector<double> xs(count), flowY(count);
+    // Each written below before it is read: no zeros first.
+    const auto places = std::make_unique_for_overwrite<double[]>(2 * count);
+    double* const xs = places.get();
+    double* const flowY = xs + count;
     for (std::size_t i = 0; i < count; ++i) {
         const auto p = first + static_cast<std::int32_t>(i);
         xs[i] = xOf(p);
