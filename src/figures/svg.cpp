@@ -471,6 +471,7 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
             decadeStep = step;
             break;
         }
+    const std::string labelAttributes = "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"";
     std::string s;
     Appender out(s);
     for (double tick : logTicks(y.low(), y.high())) {
@@ -480,8 +481,7 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
         const bool decade = std::fabs(exponent - std::round(exponent)) < 1e-9;
         const auto whole = static_cast<long>(std::lround(exponent));
         if (everyStep || (decade && whole % decadeStep == 0))
-            out.text(left - 4, at + fontSize * 0.35, tickLabel(tick),
-                     "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"");
+            out.text(left - 4, at + fontSize * 0.35, tickLabel(tick), labelAttributes);
         else
             out("\n");
     }
