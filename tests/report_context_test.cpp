@@ -393,6 +393,27 @@ TEST(Paths, WrittenShortWithoutAddingUpTheRounding) {
     }
 }
 
+// Many steps at once write what the steps one by one write: small and large, up and
+// down, across the writer's flushes, after a first point and after none.
+TEST(Paths, StepsAtOnceAsOneByOne) {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 3000; ++i) {
+        xs.push_back(62 + i * 1.6481 + (i % 97 == 0 ? -500.04 : 0));
+        ys.push_back(120 + std::sin(i * 0.37) * (i % 5 == 0 ? 2000 : 9.96) + (i % 11) * 0.05);
+    }
+    for (const bool moved : {true, false}) {
+        PathWriter oneByOne, atOnce;
+        if (moved) oneByOne.moveTo(3.25, -7.5), atOnce.moveTo(3.25, -7.5);
+        for (std::size_t i = 0; i < xs.size(); ++i) oneByOne.lineTo(xs[i], ys[i]);
+        atOnce.linesTo(xs.data(), ys.data(), 1000);
+        atOnce.linesTo(xs.data() + 1000, ys.data() + 1000, 0);
+        atOnce.linesTo(xs.data() + 1000, ys.data() + 1000, xs.size() - 1000);
+        atOnce.lineTo(1, 1), oneByOne.lineTo(1, 1);  // and the point before carried on
+        ASSERT_GT(oneByOne.data().size(), 3 * 4096u);
+        EXPECT_EQ(atOnce.data(), oneByOne.data()) << moved;
+    }
+}
+
 // A line left with fewer vertices still passes every point within its tolerance.
 TEST(Paths, ALineOfFewerVerticesPassesEveryPoint) {
     std::vector<std::pair<double, double>> points;

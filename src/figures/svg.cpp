@@ -320,18 +320,46 @@ Appender& Appender::date(std::int32_t year, int month, int day) {
     return *this;
 }
 
+namespace {
+
+// A step of a path from the point before, in tenths; at most 64 characters.
+[[gnu::always_inline]] inline char* writeStep(char* out, char command, long dx, long dy) {
+    *out++ = command;
+    out = writeTenths(out, dx);
+    if (dy >= 0) *out++ = ' ';
+    return writeTenths(out, dy);
+}
+
+}  // namespace
+
 void PathWriter::step(char command, double x, double y) {
     const long tx = tenthsOf(x), ty = tenthsOf(y);
     // The first step is relative to the origin, which makes it absolute.
     if (used_ + 64 > sizeof buffer_) flush();
-    char* end = buffer_ + used_;
-    *end++ = command;
-    end = writeTenths(end, tx - x_);
-    if (ty - y_ >= 0) *end++ = ' ';
-    end = writeTenths(end, ty - y_);
-    used_ = static_cast<std::size_t>(end - buffer_);
+    used_ = static_cast<std::size_t>(writeStep(buffer_ + used_, command, tx - x_, ty - y_) - buffer_);
     x_ = tx;
     y_ = ty;
+}
+
+void PathWriter::linesTo(const double* xs, const double* ys, std::size_t count) {
+    // The point before and the characters used kept aside: the characters written
+    // could alias them, and would have them read again after every store.
+    long x0 = x_, y0 = y_;
+    std::size_t used = used_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const long tx = tenthsOf(xs[i]), ty = tenthsOf(ys[i]);
+        if (used + 64 > sizeof buffer_) {
+            used_ = used;
+            flush();
+            used = 0;
+        }
+        used = static_cast<std::size_t>(writeStep(buffer_ + used, 'l', tx - x0, ty - y0) - buffer_);
+        x0 = tx;
+        y0 = ty;
+    }
+    used_ = used;
+    x_ = x0;
+    y_ = y0;
 }
 
 void Polyline::point(double x, double y) {

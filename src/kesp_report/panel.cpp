@@ -208,7 +208,7 @@ void Panel::days() {
         // Every day: a daily flow seldom lies straight for long.
         PathWriter path(s_);
         path.moveTo(xs[0], flowY[0]);
-        for (std::size_t i = 1; i < count; ++i) path.lineTo(xs[i], flowY[i]);
+        path.linesTo(xs + 1, flowY + 1, count - 1);
     }
     s_ += "\"/>\n<path class=\"baseflow\" d=\"";
     {
