@@ -153,13 +153,13 @@ void Panel::axes(const std::string& title) {
         const double from = x_(dayNumber(year, month, 1));
         const double to = x_(dayNumber(year, month, daysInMonth(year, month)) + 1);
         out("<path class=\"axis\" d=\"M").px(from)(" ").px(kBottom)("v4\"/>");
-        out(svgText((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\""));
+        out.text((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\"");
     }
     out("<path class=\"axis\" d=\"M").px(kRight)(" ").px(kBottom)("v4\"/>\n");
     out("<text transform=\"translate(16 ")
         .px((kTop + kBottom) / 2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
-    out(svgText((kLeft + kRight) / 2, kBottom + 32, "Month of water year " + std::to_string(span_.waterYear),
-                "font-size=\"11\" text-anchor=\"middle\""));
+    out.text((kLeft + kRight) / 2, kBottom + 32, "Month of water year " + std::to_string(span_.waterYear),
+             "font-size=\"11\" text-anchor=\"middle\"");
 }
 
 // The record's notes on the days: runs of identical flow (under the flow) and days
