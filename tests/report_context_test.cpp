@@ -290,6 +290,27 @@ TEST(Panels, TheRangeHoldsTheMethodButWhatLiesFarBelow) {
     EXPECT_TRUE(FlowRange().empty());
 }
 
+// A placer reset places as a new one: nothing of the figure before stays in the way.
+TEST(Labels, APlacerResetPlacesAsANewOne) {
+    const Box area{0, 0, 200, 60};
+    LabelPlacer used(area);
+    for (double x = 0; x < 200; x += 7) used.reserve({x, 0, x + 5, 60});  // every spot taken
+    EXPECT_FALSE(used.place(100, 30, 24, 11));
+    used.reset();
+    LabelPlacer fresh(area);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> x(0, 200), y(0, 60);
+    for (int i = 0; i < 100; ++i) {
+        const double px = x(random), py = y(random);
+        const std::optional<Box> a = fresh.place(px, py, 24, 11), b = used.place(px, py, 24, 11);
+        ASSERT_EQ(a.has_value(), b.has_value()) << i;
+        if (a) {
+            EXPECT_EQ(a->left, b->left) << i;
+            EXPECT_EQ(a->top, b->top) << i;
+        }
+    }
+}
+
 TEST(Labels, NeverOverlapAndStayInTheirArea) {
     LabelPlacer placer({0, 0, 200, 60});
     placer.reserve({95, 25, 105, 35});  // a point of the method

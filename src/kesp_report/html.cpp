@@ -496,9 +496,9 @@ void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFi
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
     page += "</nav>\n<div class=\"panels\">\n";
     handOn(page, files);
-    AxisLogs logs;  // the flows' logarithms, for every panel
+    PanelsShared shared;  // the flows' logarithms and the labels' memory, for every panel
     for (const PanelSpan& span : spans) {
-        waterYearPanel(page, run, context, span, logs);
+        waterYearPanel(page, run, context, span, shared);
         handOn(page, files);
     }
     page += "</div>\n";

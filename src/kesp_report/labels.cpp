@@ -33,6 +33,10 @@ LabelPlacer::LabelPlacer(Box area)
     for (std::vector<Box>& column : columns_) column.reserve(8);
 }
 
+void LabelPlacer::reset() {
+    for (std::vector<Box>& column : columns_) column.clear();
+}
+
 std::size_t LabelPlacer::columnOf(double x) const {
     return static_cast<std::size_t>(std::clamp((x - area_.left) / kColumn, 0.0, lastColumn_));
 }

@@ -35,6 +35,8 @@ public:
     std::optional<Box> place(double x, double y, double width, double height);
     // A box that labels must keep clear of (a point, another text).
     void reserve(const Box& box);
+    // Every box forgotten, their memory kept for the next figure of the same area.
+    void reset();
 
 private:
     // The boxes taken, by the columns of the area they reach into: a spot is

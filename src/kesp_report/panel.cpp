@@ -70,6 +70,7 @@ constexpr double kTickFont = 10, kLabelFont = 11;
 // the page's fonts, 0.928 and 0.236 of the size.
 constexpr double kAscent = 0.928, kLineHeight = 0.928 + 0.236;
 constexpr double kTolerance = 0.25;  // pixels a line may pass a day's point by
+constexpr Box kLabelArea = {kLeft + 1, kTop + 9, kWidth - 2, kBottom - 1};
 
 const char* const kMonths[] = {"Oct", "Nov", "Dec", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep"};
 
@@ -89,9 +90,11 @@ struct PeakPlaces {
 // A panel written straight onto the end of the page.
 class Panel {
 public:
-    Panel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span, AxisLogs& logs)
+    Panel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
+          PanelsShared& shared)
         : s_(page),
-          logs_(logs),
+          logs_(shared.logs),
+          placer_(shared.labels),
           run_(run),
           context_(context),
           span_(span),
@@ -123,6 +126,7 @@ private:
 
     std::string& s_;
     AxisLogs& logs_;
+    LabelPlacer& placer_;
     const ReproducedRun& run_;
     const RunContext& context_;
     const PanelSpan& span_;
@@ -295,7 +299,8 @@ void Panel::event(std::int32_t peak) {
 // ones go (their values stay in the tooltips).
 void Panel::labels() {
     const PeakTable& peaks = run_.state->peaks;
-    LabelPlacer placer({kLeft + 1, kTop + 9, kWidth - 2, kBottom - 1});
+    LabelPlacer& placer = placer_;
+    placer.reset();
     std::vector<std::int32_t> order;
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
         const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
@@ -376,9 +381,11 @@ void Panel::draw() {
 
 }  // namespace
 
+PanelsShared::PanelsShared() : labels(kLabelArea) {}
+
 void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
-                    AxisLogs& logs) {
-    Panel(page, run, context, span, logs).draw();
+                    PanelsShared& shared) {
+    Panel(page, run, context, span, shared).draw();
 }
 
 std::string legendItem(const std::string& mark, const std::string& what) {
