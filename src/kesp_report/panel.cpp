@@ -80,11 +80,13 @@ struct Level {
     bool clipped;
 };
 
-// Where a peak's points of the method lie: worked out once for its drawing and its label.
+// Where a peak's points of the method lie, and its recharge as shown: worked out
+// once for its drawing and its label.
 struct PeakPlaces {
     double xa, xc, xp;  // TA, TBC, TP
     Level a, b, c;      // QA, QB, QC
     double yp;          // QP, a day's flow
+    std::string recharge;
 };
 
 // A panel written straight onto the end of the page.
@@ -246,15 +248,17 @@ void Panel::days() {
 void Panel::title(Appender& out, std::int32_t peak) const {
     const PeakRow& r = run_.state->peaks.rows[peak];
     const DayDate d = series_.date(static_cast<std::int32_t>(r.TP));
+    const PeakPlaces& at = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
     out("Peak ").integer(peak)(", ").date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day)(": QP ").flow(r.QP)(", QA ");
-    out.flow(r.QA)(", QB ").flow(r.QB)(", QC ").flow(r.QC)(", DELQ ").flow(r.DELQ)(" cfs; RECH ").inches(r.RECH)(" in");
+    out.flow(r.QA)(", QB ").flow(r.QB)(", QC ").flow(r.QC)(", DELQ ").flow(r.DELQ)(" cfs; RECH ")(at.recharge)(" in");
 }
 
 void Panel::places() {
     places_.reserve(static_cast<std::size_t>(std::max(span_.lastPeak - span_.firstPeak + 1, 0)));
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
         const PeakRow& r = run_.state->peaks.rows[k];
-        places_.push_back({xOf(r.TA), xOf(r.TBC), xOf(r.TP), level(r.QA), level(r.QB), level(r.QC), flowY(r.QP)});
+        places_.push_back({xOf(r.TA), xOf(r.TBC), xOf(r.TP), level(r.QA), level(r.QB), level(r.QC), flowY(r.QP),
+                           shownInches(r.RECH)});
     }
 }
 
@@ -262,7 +266,7 @@ void Panel::places() {
 // there from QB to QC, and the peak.
 void Panel::event(std::int32_t peak) {
     const PeakRow& r = run_.state->peaks.rows[peak];
-    const auto& [xa, xc, xp, a, b, c, yp] = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
+    const auto& [xa, xc, xp, a, b, c, yp, recharge] = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
     std::string clipped;
     for (const auto& [name, l] : {std::pair{"QA", a}, std::pair{"QB", b}, std::pair{"QC", c}})
         if (l.clipped) (clipped += clipped.empty() ? "" : " ") += name;
@@ -315,7 +319,7 @@ void Panel::labels() {
     for (std::int32_t k : order) {
         const PeakRow& r = peaks.rows[k];
         const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
-        const std::string text = shownInches(r.RECH);
+        const std::string& text = at.recharge;
         const std::optional<Box> box =
             placer.place(at.xc, at.c.y, textWidth(text, kLabelFont), kLineHeight * kLabelFont);
         if (!box) continue;
