@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,22 @@ TEST(CsvTable, RowsEndedSoFarWhereverTheyFall) {
     }
     EXPECT_EQ(handedOn + std::move(t).content(), expected);
     EXPECT_EQ(t.rows(), 3003u);
+}
+
+// A text appended escaped is the text escaped, wherever its characters to escape
+// fall among the words of eight looked at at once, and beside bytes of UTF-8.
+TEST(Svg, AppendedTextIsEscapedAsAnyText) {
+    const std::string alphabet = "ab &<>\"9\xE2\x88\x92";
+    std::mt19937 random(11);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int length = n % 41;
+        for (int i = 0; i < length; ++i)
+            text += (random() % 4 == 0) ? alphabet[random() % alphabet.size()] : static_cast<char>('a' + n % 26);
+        std::string appended;
+        Appender(appended).escaped(text);
+        ASSERT_EQ(appended, xmlEscaped(text)) << text;
+    }
 }
 
 TEST(Svg, EscapesTextAndMapsValuesToAxes) {

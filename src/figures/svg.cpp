@@ -273,10 +273,36 @@ Appender& Appender::longPiece(std::string_view piece) {
     return (*this)(piece);
 }
 
+namespace {
+
+// Whether any of the eight characters of `word` is one that XML text escapes: a
+// byte of the word equal to one of them leaves a zero byte after the exclusive or,
+// which the borrow of the subtraction shows in its top bit.
+bool escapesAny(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+    std::uint64_t found = 0;
+    for (const unsigned char c : {'&', '<', '>', '"'}) {
+        const std::uint64_t x = word ^ (kOnes * c);
+        found |= (x - kOnes) & ~x & kTops;
+    }
+    return found != 0;
+}
+
+}  // namespace
+
 Appender& Appender::escaped(std::string_view text) {
-    // Runs without a character to escape go in whole.
+    // Runs without a character to escape go in whole; eight characters at a time
+    // are looked at as one word, a tooltip or a label seldom having one.
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % 8 == 0 && text.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!escapesAny(word)) {
+                i += 7;
+                continue;
+            }
+        }
         const char c = text[i];
         if (c != '&' && c != '<' && c != '>' && c != '"') continue;
         (*this)(text.substr(run, i - run))(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
