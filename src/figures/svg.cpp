@@ -337,7 +337,8 @@ Appender& Appender::inches(double value) {
     return *this;
 }
 Appender& Appender::integer(long long value) {
-    number([value](char* out) { return std::to_chars(out, out + kLongestNumber, value).ptr; });
+    static_assert(CSV_INTEGER_ROOM <= kLongestNumber);
+    number([value](char* out) { return writeCsvInteger(out, value); });  // as std::to_chars writes it
     return *this;
 }
 Appender& Appender::date(std::int32_t year, int month, int day) {
