@@ -310,6 +310,27 @@ TEST(Panels, TheRangeHoldsTheMethodButWhatLiesFarBelow) {
     EXPECT_TRUE(FlowRange().empty());
 }
 
+// A placer reset places as a new one: nothing of the figure before stays in the way.
+TEST(Labels, APlacerResetPlacesAsANewOne) {
+    const Box area{0, 0, 200, 60};
+    LabelPlacer used(area);
+    for (double x = 0; x < 200; x += 7) used.reserve({x, 0, x + 5, 60});  // every spot taken
+    EXPECT_FALSE(used.place(100, 30, 24, 11));
+    used.reset();
+    LabelPlacer fresh(area);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> x(0, 200), y(0, 60);
+    for (int i = 0; i < 100; ++i) {
+        const double px = x(random), py = y(random);
+        const std::optional<Box> a = fresh.place(px, py, 24, 11), b = used.place(px, py, 24, 11);
+        ASSERT_EQ(a.has_value(), b.has_value()) << i;
+        if (a) {
+            EXPECT_EQ(a->left, b->left) << i;
+            EXPECT_EQ(a->top, b->top) << i;
+        }
+    }
+}
+
 TEST(Labels, NeverOverlapAndStayInTheirArea) {
     LabelPlacer placer({0, 0, 200, 60});
     placer.reserve({95, 25, 105, 35});  // a point of the method
@@ -410,6 +431,27 @@ TEST(Paths, WrittenShortWithoutAddingUpTheRounding) {
     for (std::size_t i = 0; i < read.size(); ++i) {
         EXPECT_NEAR(read[i].first, drawn[i].first, 0.05 + 1e-9);
         EXPECT_NEAR(read[i].second, drawn[i].second, 0.05 + 1e-9);
+    }
+}
+
+// Many steps at once write what the steps one by one write: small and large, up and
+// down, across the writer's flushes, after a first point and after none.
+TEST(Paths, StepsAtOnceAsOneByOne) {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 3000; ++i) {
+        xs.push_back(62 + i * 1.6481 + (i % 97 == 0 ? -500.04 : 0));
+        ys.push_back(120 + std::sin(i * 0.37) * (i % 5 == 0 ? 2000 : 9.96) + (i % 11) * 0.05);
+    }
+    for (const bool moved : {true, false}) {
+        PathWriter oneByOne, atOnce;
+        if (moved) oneByOne.moveTo(3.25, -7.5), atOnce.moveTo(3.25, -7.5);
+        for (std::size_t i = 0; i < xs.size(); ++i) oneByOne.lineTo(xs[i], ys[i]);
+        atOnce.linesTo(xs.data(), ys.data(), 1000);
+        atOnce.linesTo(xs.data() + 1000, ys.data() + 1000, 0);
+        atOnce.linesTo(xs.data() + 1000, ys.data() + 1000, xs.size() - 1000);
+        atOnce.lineTo(1, 1), oneByOne.lineTo(1, 1);  // and the point before carried on
+        ASSERT_GT(oneByOne.data().size(), 3 * 4096u);
+        EXPECT_EQ(atOnce.data(), oneByOne.data()) << moved;
     }
 }
 

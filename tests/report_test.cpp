@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,26 @@ TEST(CsvTable, ARowMadeAtOnceIsTheRowOfItsFields) {
     EXPECT_EQ(rows.rows(), fields.rows());
 }
 
+// A real kept for the next row gives the field that the real itself writes: where
+// the value comes again bit for bit, where it does not (0 after -0 too), for the
+// longest texts, for values that are not finite, across the table's gathering.
+TEST(CsvTable, AKeptRealIsTheFieldOfItsValue) {
+    const float reals[] = {1234.5f,          0.1f,       -0.0f,    0.0f, 2560.0f, 1e-7f,
+                           -1.17549435e-38f, 3e38f,      INFINITY, NAN,  23.792f, 1909.1125f,
+                           958.2406f,        1.7895932f, 0.1f,     0.1f};
+    constexpr std::size_t kRoom = 4 * CSV_REAL_ROOM + 4 + 2;
+    CsvTable plain({"a", "b", "c", "d"}), kept({"a", "b", "c", "d"});
+    KeptReal first, second;
+    for (int i = 0; i < 600; ++i) {
+        // b is the next row's a, as a peak's TBC is the next peak's TA; d now and then.
+        const float a = reals[i % std::size(reals)], b = reals[(i + 1) % std::size(reals)];
+        const float d = reals[(i / 4) % std::size(reals)];
+        plain.row(kRoom).real(a).real(b).real(d).real(d).end();
+        kept.row(kRoom).real(a, first).real(b, first).real(d, second).real(d, second).end();
+    }
+    EXPECT_EQ(kept.content(), plain.content());
+}
+
 // Rows are gathered and added to the content a few kilobytes at a time: what the
 // table gives, counts and hands on at any row is every row ended so far, never the
 // row being made, however the rows fall across the gathering (rows without fields
@@ -164,6 +185,22 @@ TEST(CsvTable, RowsEndedSoFarWhereverTheyFall) {
     }
     EXPECT_EQ(handedOn + std::move(t).content(), expected);
     EXPECT_EQ(t.rows(), 3003u);
+}
+
+// A text appended escaped is the text escaped, wherever its characters to escape
+// fall among the words of eight looked at at once, and beside bytes of UTF-8.
+TEST(Svg, AppendedTextIsEscapedAsAnyText) {
+    const std::string alphabet = "ab &<>\"9\xE2\x88\x92";
+    std::mt19937 random(11);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int length = n % 41;
+        for (int i = 0; i < length; ++i)
+            text += (random() % 4 == 0) ? alphabet[random() % alphabet.size()] : static_cast<char>('a' + n % 26);
+        std::string appended;
+        Appender(appended).escaped(text);
+        ASSERT_EQ(appended, xmlEscaped(text)) << text;
+    }
 }
 
 TEST(Svg, EscapesTextAndMapsValuesToAxes) {

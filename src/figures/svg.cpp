@@ -273,10 +273,36 @@ Appender& Appender::longPiece(std::string_view piece) {
     return (*this)(piece);
 }
 
+namespace {
+
+// Whether any of the eight characters of `word` is one that XML text escapes: a
+// byte of the word equal to one of them leaves a zero byte after the exclusive or,
+// which the borrow of the subtraction shows in its top bit.
+bool escapesAny(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+    std::uint64_t found = 0;
+    for (const unsigned char c : {'&', '<', '>', '"'}) {
+        const std::uint64_t x = word ^ (kOnes * c);
+        found |= (x - kOnes) & ~x & kTops;
+    }
+    return found != 0;
+}
+
+}  // namespace
+
 Appender& Appender::escaped(std::string_view text) {
-    // Runs without a character to escape go in whole.
+    // Runs without a character to escape go in whole; eight characters at a time
+    // are looked at as one word, a tooltip or a label seldom having one.
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % 8 == 0 && text.size() - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!escapesAny(word)) {
+                i += 7;
+                continue;
+            }
+        }
         const char c = text[i];
         if (c != '&' && c != '<' && c != '>' && c != '"') continue;
         (*this)(text.substr(run, i - run))(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
@@ -311,7 +337,8 @@ Appender& Appender::inches(double value) {
     return *this;
 }
 Appender& Appender::integer(long long value) {
-    number([value](char* out) { return std::to_chars(out, out + kLongestNumber, value).ptr; });
+    static_assert(CSV_INTEGER_ROOM <= kLongestNumber);
+    number([value](char* out) { return writeCsvInteger(out, value); });  // as std::to_chars writes it
     return *this;
 }
 Appender& Appender::date(std::int32_t year, int month, int day) {
@@ -320,18 +347,46 @@ Appender& Appender::date(std::int32_t year, int month, int day) {
     return *this;
 }
 
+namespace {
+
+// A step of a path from the point before, in tenths; at most 64 characters.
+[[gnu::always_inline]] inline char* writeStep(char* out, char command, long dx, long dy) {
+    *out++ = command;
+    out = writeTenths(out, dx);
+    if (dy >= 0) *out++ = ' ';
+    return writeTenths(out, dy);
+}
+
+}  // namespace
+
 void PathWriter::step(char command, double x, double y) {
     const long tx = tenthsOf(x), ty = tenthsOf(y);
     // The first step is relative to the origin, which makes it absolute.
     if (used_ + 64 > sizeof buffer_) flush();
-    char* end = buffer_ + used_;
-    *end++ = command;
-    end = writeTenths(end, tx - x_);
-    if (ty - y_ >= 0) *end++ = ' ';
-    end = writeTenths(end, ty - y_);
-    used_ = static_cast<std::size_t>(end - buffer_);
+    used_ = static_cast<std::size_t>(writeStep(buffer_ + used_, command, tx - x_, ty - y_) - buffer_);
     x_ = tx;
     y_ = ty;
+}
+
+void PathWriter::linesTo(const double* xs, const double* ys, std::size_t count) {
+    // The point before and the characters used kept aside: the characters written
+    // could alias them, and would have them read again after every store.
+    long x0 = x_, y0 = y_;
+    std::size_t used = used_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const long tx = tenthsOf(xs[i]), ty = tenthsOf(ys[i]);
+        if (used + 64 > sizeof buffer_) {
+            used_ = used;
+            flush();
+            used = 0;
+        }
+        used = static_cast<std::size_t>(writeStep(buffer_ + used, 'l', tx - x0, ty - y0) - buffer_);
+        x0 = tx;
+        y0 = ty;
+    }
+    used_ = used;
+    x_ = x0;
+    y_ = y0;
 }
 
 void Polyline::point(double x, double y) {
@@ -471,6 +526,7 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
             decadeStep = step;
             break;
         }
+    const std::string labelAttributes = "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"";
     std::string s;
     Appender out(s);
     for (double tick : logTicks(y.low(), y.high())) {
@@ -480,8 +536,7 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
         const bool decade = std::fabs(exponent - std::round(exponent)) < 1e-9;
         const auto whole = static_cast<long>(std::lround(exponent));
         if (everyStep || (decade && whole % decadeStep == 0))
-            out.text(left - 4, at + fontSize * 0.35, tickLabel(tick),
-                     "font-size=\"" + px(fontSize) + "\" text-anchor=\"end\"");
+            out.text(left - 4, at + fontSize * 0.35, tickLabel(tick), labelAttributes);
         else
             out("\n");
     }

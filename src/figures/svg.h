@@ -99,6 +99,8 @@ public:
     ~PathWriter() { flush(); }
     void moveTo(double x, double y) { step('m', x, y); }
     void lineTo(double x, double y) { step('l', x, y); }
+    // lineTo for each of `count` points, xs[i] and ys[i] (a daily flow: a step a day).
+    void linesTo(const double* xs, const double* ys, std::size_t count);
     // A point, which a round line cap draws.
     void dot(double x, double y) {
         step('m', x, y);

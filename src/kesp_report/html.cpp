@@ -90,14 +90,37 @@ void overview(std::string& s, const ReproducedRun& run, const RunContext& contex
     const PeakTable& peaks = run.state->peaks;
     const RunSettings& settings = run.settings();
     const double width = 1440, height = 318, left = 70, right = 1430, top = 16, bottom = 280;
+    const std::int32_t firstDay = dayNumber(settings.startYear, 1, 1);
+    // Per pixel column the lowest and highest flow of its days and their mean base
+    // flow; and the lowest flow and the highest of all, for the axis, in the same pass.
+    const int columns = static_cast<int>(right - left);
+    std::vector<float> low(static_cast<std::size_t>(columns), INFINITY), high(low.size(), -INFINITY);
+    std::vector<double> baseSum(low.size(), 0.0);
+    std::vector<int> days(low.size(), 0);
+    std::vector<char> recession(low.size(), 0), same(low.size(), 0), marked(low.size(), 0);
+    // The column of a day, in whole numbers: the days are many.
+    const std::int64_t axisDays = dayNumber(settings.endYear + 1, 1, 1) - firstDay;
+    auto columnOf = [&](std::int32_t p) {
+        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(day * columns / axisDays, 0, columns - 1));
+    };
+    // Day by day the column only grows: it steps on where the division would give the next.
+    std::size_t column = series.count > 0 ? columnOf(1) : 0;
     double lowest = 0, highest = 0;
     for (std::int32_t p = 1; p <= series.count; ++p) {
         const double f = series.flow[p];
         if (f > 0 && (lowest == 0 || f < lowest)) lowest = f;
         highest = std::max(highest, f);
+        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
+        while (column + 1 < low.size() && day * columns >= static_cast<std::int64_t>(column + 1) * axisDays) ++column;
+        low[column] = std::min(low[column], series.flow[p]);
+        high[column] = std::max(high[column], series.flow[p]);
+        baseSum[column] += context.baseflowAt(p);
+        ++days[column];
+        if (series.flag[p] == '*') recession[column] = 1;
+        if (context.qualifierAt(p) != 0) marked[column] = 1;
     }
     const Axis y = Axis::logarithmic(stepBelow(lowest), stepAbove(highest), bottom, top);
-    const std::int32_t firstDay = dayNumber(settings.startYear, 1, 1);
     const Axis x = Axis::linear(firstDay, dayNumber(settings.endYear + 1, 1, 1), left, right);
     auto xOf = [&](double position) { return x(series.firstDay + position - 1.0 + 0.5); };
     auto yOf = [&](double cfs) { return cfs >= y.low() ? y(cfs) : bottom; };
@@ -117,30 +140,6 @@ void overview(std::string& s, const ReproducedRun& run, const RunContext& contex
                 out.text(at + 2, bottom + 15, std::to_string(year), "font-size=\"10\"");
         }
         out.text((left + right) / 2, bottom + 32, "Year (calendar)", "font-size=\"11\" text-anchor=\"middle\"");
-    }
-    // Per pixel column the lowest and highest flow of its days and their mean base flow.
-    const int columns = static_cast<int>(right - left);
-    std::vector<float> low(static_cast<std::size_t>(columns), INFINITY), high(low.size(), -INFINITY);
-    std::vector<double> baseSum(low.size(), 0.0);
-    std::vector<int> days(low.size(), 0);
-    std::vector<char> recession(low.size(), 0), same(low.size(), 0), marked(low.size(), 0);
-    // The column of a day, in whole numbers: the days are many.
-    const std::int64_t axisDays = dayNumber(settings.endYear + 1, 1, 1) - firstDay;
-    auto columnOf = [&](std::int32_t p) {
-        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
-        return static_cast<std::size_t>(std::clamp<std::int64_t>(day * columns / axisDays, 0, columns - 1));
-    };
-    // Day by day the column only grows: it steps on where the division would give the next.
-    std::size_t column = series.count > 0 ? columnOf(1) : 0;
-    for (std::int32_t p = 1; p <= series.count; ++p) {
-        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
-        while (column + 1 < low.size() && day * columns >= static_cast<std::int64_t>(column + 1) * axisDays) ++column;
-        low[column] = std::min(low[column], series.flow[p]);
-        high[column] = std::max(high[column], series.flow[p]);
-        baseSum[column] += context.baseflowAt(p);
-        ++days[column];
-        if (series.flag[p] == '*') recession[column] = 1;
-        if (context.qualifierAt(p) != 0) marked[column] = 1;
     }
     for (const SameFlowRun& r : context.sameFlowRuns)
         for (std::size_t c = columnOf(r.first); c <= columnOf(r.last); ++c) same[c] = 1;
@@ -496,9 +495,9 @@ void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFi
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
     page += "</nav>\n<div class=\"panels\">\n";
     handOn(page, files);
-    AxisLogs logs;  // the flows' logarithms, for every panel
+    PanelsShared shared;  // the flows' logarithms and the labels' memory, for every panel
     for (const PanelSpan& span : spans) {
-        waterYearPanel(page, run, context, span, logs);
+        waterYearPanel(page, run, context, span, shared);
         handOn(page, files);
     }
     page += "</div>\n";

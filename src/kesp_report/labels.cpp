@@ -28,24 +28,30 @@ double textWidth(std::string_view text, double fontSize) {
 
 LabelPlacer::LabelPlacer(Box area)
     : area_(area),
-      columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1) {
+      columns_(static_cast<std::size_t>(std::max(1.0, std::ceil((area.right - area.left) / kColumn))) + 1),
+      lastColumn_(static_cast<double>(columns_.size() - 1)) {
     for (std::vector<Box>& column : columns_) column.reserve(8);
 }
 
+void LabelPlacer::reset() {
+    for (std::vector<Box>& column : columns_) column.clear();
+}
+
 std::size_t LabelPlacer::columnOf(double x) const {
-    const double at = std::clamp((x - area_.left) / kColumn, 0.0, static_cast<double>(columns_.size() - 1));
-    return static_cast<std::size_t>(at);
+    return static_cast<std::size_t>(std::clamp((x - area_.left) / kColumn, 0.0, lastColumn_));
 }
 
 void LabelPlacer::reserve(const Box& box) {
-    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right); ++c) columns_[c].push_back(box);
+    const std::size_t last = columnOf(box.right);
+    for (std::size_t c = columnOf(box.left); c <= last; ++c) columns_[c].push_back(box);
 }
 
 bool LabelPlacer::free(const Box& box) const {
     // Each column's few boxes all tried, without a branch for each: whether a box
     // is in the way is not foreseeable.
     bool taken = false;
-    for (std::size_t c = columnOf(box.left); c <= columnOf(box.right) && !taken; ++c)
+    const std::size_t last = columnOf(box.right);
+    for (std::size_t c = columnOf(box.left); c <= last && !taken; ++c)
         for (const Box& other : columns_[c]) taken |= box.overlaps(other);
     return !taken;
 }

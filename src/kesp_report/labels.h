@@ -35,6 +35,8 @@ public:
     std::optional<Box> place(double x, double y, double width, double height);
     // A box that labels must keep clear of (a point, another text).
     void reserve(const Box& box);
+    // Every box forgotten, their memory kept for the next figure of the same area.
+    void reset();
 
 private:
     // The boxes taken, by the columns of the area they reach into: a spot is
@@ -45,6 +47,7 @@ private:
     bool free(const Box& box) const;
     Box area_;
     std::vector<std::vector<Box>> columns_;
+    double lastColumn_;  // the number of the last column, for columnOf's bound
 };
 
 }  // namespace kesp

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -69,6 +70,7 @@ constexpr double kTickFont = 10, kLabelFont = 11;
 // the page's fonts, 0.928 and 0.236 of the size.
 constexpr double kAscent = 0.928, kLineHeight = 0.928 + 0.236;
 constexpr double kTolerance = 0.25;  // pixels a line may pass a day's point by
+constexpr Box kLabelArea = {kLeft + 1, kTop + 9, kWidth - 2, kBottom - 1};
 
 const char* const kMonths[] = {"Oct", "Nov", "Dec", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep"};
 
@@ -78,12 +80,23 @@ struct Level {
     bool clipped;
 };
 
+// Where a peak's points of the method lie, and its recharge as shown: worked out
+// once for its drawing and its label.
+struct PeakPlaces {
+    double xa, xc, xp;  // TA, TBC, TP
+    Level a, b, c;      // QA, QB, QC
+    double yp;          // QP, a day's flow
+    std::string recharge;
+};
+
 // A panel written straight onto the end of the page.
 class Panel {
 public:
-    Panel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span, AxisLogs& logs)
+    Panel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
+          PanelsShared& shared)
         : s_(page),
-          logs_(logs),
+          logs_(shared.logs),
+          placer_(shared.labels),
           run_(run),
           context_(context),
           span_(span),
@@ -108,18 +121,21 @@ private:
     void axes(const std::string& title);
     void notes();
     void days();
+    void places();
     void event(std::int32_t peak);
     void labels();
     void title(Appender& out, std::int32_t peak) const;
 
     std::string& s_;
     AxisLogs& logs_;
+    LabelPlacer& placer_;
     const ReproducedRun& run_;
     const RunContext& context_;
     const PanelSpan& span_;
     const DaySeries& series_;
     Axis x_;
     Axis y_ = Axis::logarithmic(1, 10, kBottom, kTop);
+    std::vector<PeakPlaces> places_;  // of the span's peaks, the first first
 };
 
 void Panel::range() {
@@ -143,13 +159,13 @@ void Panel::axes(const std::string& title) {
         const double from = x_(dayNumber(year, month, 1));
         const double to = x_(dayNumber(year, month, daysInMonth(year, month)) + 1);
         out("<path class=\"axis\" d=\"M").px(from)(" ").px(kBottom)("v4\"/>");
-        out(svgText((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\""));
+        out.text((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\"");
     }
     out("<path class=\"axis\" d=\"M").px(kRight)(" ").px(kBottom)("v4\"/>\n");
     out("<text transform=\"translate(16 ")
         .px((kTop + kBottom) / 2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
-    out(svgText((kLeft + kRight) / 2, kBottom + 32, "Month of water year " + std::to_string(span_.waterYear),
-                "font-size=\"11\" text-anchor=\"middle\""));
+    out.text((kLeft + kRight) / 2, kBottom + 32, "Month of water year " + std::to_string(span_.waterYear),
+             "font-size=\"11\" text-anchor=\"middle\"");
 }
 
 // The record's notes on the days: runs of identical flow (under the flow) and days
@@ -179,30 +195,33 @@ void Panel::notes() {
     }
 }
 
-// The flow, the base flow and the recession days, each one path.
+// The flow, the base flow and the recession days, each one path. A day's x and its
+// flow's y are worked out once for the three.
 void Panel::days() {
     const std::int32_t first = span_.firstPosition, last = span_.lastPosition;
-    std::vector<double> flowY(static_cast<std::size_t>(last - first + 1));
-    for (std::int32_t p = first; p <= last; ++p)
-        flowY[static_cast<std::size_t>(p - first)] = this->flowY(series_.flow[p]);
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    // Each written below before it is read: no zeros first.
+    const auto places = std::make_unique_for_overwrite<double[]>(2 * count);
+    double* const xs = places.get();
+    double* const flowY = xs + count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto p = first + static_cast<std::int32_t>(i);
+        xs[i] = xOf(p);
+        flowY[i] = this->flowY(series_.flow[p]);
+    }
     s_ += "<path class=\"flow\" d=\"";
     {
         // Every day: a daily flow seldom lies straight for long.
         PathWriter path(s_);
-        for (std::int32_t p = first; p <= last; ++p) {
-            const double y = flowY[static_cast<std::size_t>(p - first)];
-            if (p == first) {
-                path.moveTo(xOf(p), y);
-            } else {
-                path.lineTo(xOf(p), y);
-            }
-        }
+        path.moveTo(xs[0], flowY[0]);
+        path.linesTo(xs + 1, flowY + 1, count - 1);
     }
     s_ += "\"/>\n<path class=\"baseflow\" d=\"";
     {
         PathWriter path(s_);
         Polyline line(path, kTolerance);
-        for (std::int32_t p = first; p <= last; ++p) line.point(xOf(p), level(context_.baseflowAt(p)).y);
+        for (std::size_t i = 0; i < count; ++i)
+            line.point(xs[i], level(context_.baseflowAt(first + static_cast<std::int32_t>(i))).y);
     }
     // Each run of recession days drawn over the flow, a lone day as a dot.
     s_ += "\"/>\n<path class=\"recession\" d=\"";
@@ -212,11 +231,12 @@ void Panel::days() {
             if (series_.flag[p] != '*') continue;
             std::int32_t end = p;
             while (end < last && series_.flag[end + 1] == '*') ++end;
+            const auto i = static_cast<std::size_t>(p - first);
             if (end == p) {
-                path.dot(xOf(p), flowY[static_cast<std::size_t>(p - first)]);
+                path.dot(xs[i], flowY[i]);
             } else {
                 Polyline line(path, kTolerance);
-                for (std::int32_t q = p; q <= end; ++q) line.point(xOf(q), flowY[static_cast<std::size_t>(q - first)]);
+                for (std::size_t q = i; q <= static_cast<std::size_t>(end - first); ++q) line.point(xs[q], flowY[q]);
             }
             p = end;
         }
@@ -228,16 +248,25 @@ void Panel::days() {
 void Panel::title(Appender& out, std::int32_t peak) const {
     const PeakRow& r = run_.state->peaks.rows[peak];
     const DayDate d = series_.date(static_cast<std::int32_t>(r.TP));
+    const PeakPlaces& at = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
     out("Peak ").integer(peak)(", ").date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day)(": QP ").flow(r.QP)(", QA ");
-    out.flow(r.QA)(", QB ").flow(r.QB)(", QC ").flow(r.QC)(", DELQ ").flow(r.DELQ)(" cfs; RECH ").inches(r.RECH)(" in");
+    out.flow(r.QA)(", QB ").flow(r.QB)(", QC ").flow(r.QC)(", DELQ ").flow(r.DELQ)(" cfs; RECH ")(at.recharge)(" in");
+}
+
+void Panel::places() {
+    places_.reserve(static_cast<std::size_t>(std::max(span_.lastPeak - span_.firstPeak + 1, 0)));
+    for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
+        const PeakRow& r = run_.state->peaks.rows[k];
+        places_.push_back({xOf(r.TA), xOf(r.TBC), xOf(r.TP), level(r.QA), level(r.QB), level(r.QC), flowY(r.QP),
+                           shownInches(r.RECH)});
+    }
 }
 
 // One peak: the recession before it carried on from TA to TBC (dashed), the rise
 // there from QB to QC, and the peak.
 void Panel::event(std::int32_t peak) {
     const PeakRow& r = run_.state->peaks.rows[peak];
-    const double xa = xOf(r.TA), xc = xOf(r.TBC), xp = xOf(r.TP);
-    const Level a = level(r.QA), b = level(r.QB), c = level(r.QC);
+    const auto& [xa, xc, xp, a, b, c, yp, recharge] = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
     std::string clipped;
     for (const auto& [name, l] : {std::pair{"QA", a}, std::pair{"QB", b}, std::pair{"QC", c}})
         if (l.clipped) (clipped += clipped.empty() ? "" : " ") += name;
@@ -265,7 +294,7 @@ void Panel::event(std::int32_t peak) {
     // A clipped value: a mark on the floor under it.
     for (const auto& [x, clip] : {std::pair{xa, a.clipped}, std::pair{xc, b.clipped || c.clipped}})
         if (clip) out("<path class=\"clipped\" d=\"M").px(x - 3.5)(" ").px(kBottom - 6)("h7l-3.5 6z\"/>");
-    out("<path class=\"peak\" d=\"M").px(xp)(" ").px(level(r.QP).y)("h0\"/>");
+    out("<path class=\"peak\" d=\"M").px(xp)(" ").px(yp)("h0\"/>");
     out("</g>\n");
 }
 
@@ -274,11 +303,12 @@ void Panel::event(std::int32_t peak) {
 // ones go (their values stay in the tooltips).
 void Panel::labels() {
     const PeakTable& peaks = run_.state->peaks;
-    LabelPlacer placer({kLeft + 1, kTop + 9, kWidth - 2, kBottom - 1});
+    LabelPlacer& placer = placer_;
+    placer.reset();
     std::vector<std::int32_t> order;
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
-        const PeakRow& r = peaks.rows[k];
-        for (const auto& [x, y] : {std::pair{xOf(r.TP), level(r.QP).y}, std::pair{xOf(r.TBC), level(r.QC).y}})
+        const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
+        for (const auto& [x, y] : {std::pair{at.xp, at.yp}, std::pair{at.xc, at.c.y}})
             placer.reserve({x - 2.5, y - 2.5, x + 2.5, y + 2.5});
         order.push_back(k);
     }
@@ -288,9 +318,10 @@ void Panel::labels() {
     Appender out(s_);
     for (std::int32_t k : order) {
         const PeakRow& r = peaks.rows[k];
-        const std::string text = shownInches(r.RECH);
+        const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
+        const std::string& text = at.recharge;
         const std::optional<Box> box =
-            placer.place(xOf(r.TBC), level(r.QC).y, textWidth(text, kLabelFont), kLineHeight * kLabelFont);
+            placer.place(at.xc, at.c.y, textWidth(text, kLabelFont), kLineHeight * kLabelFont);
         if (!box) continue;
         out("<text x=\"")
             .px(box->left)("\" y=\"")
@@ -341,6 +372,7 @@ void Panel::draw() {
     }
     notes();
     days();
+    places();
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) event(k);
     labels();
     Appender out(s_);
@@ -353,9 +385,11 @@ void Panel::draw() {
 
 }  // namespace
 
+PanelsShared::PanelsShared() : labels(kLabelArea) {}
+
 void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
-                    AxisLogs& logs) {
-    Panel(page, run, context, span, logs).draw();
+                    PanelsShared& shared) {
+    Panel(page, run, context, span, shared).draw();
 }
 
 std::string legendItem(const std::string& mark, const std::string& what) {

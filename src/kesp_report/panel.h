@@ -7,6 +7,7 @@
 
 #include "figures/svg.h"  // AxisLogs
 #include "kesp_report/context.h"
+#include "kesp_report/labels.h"
 #include "kesp_report/reproduce.h"
 
 namespace kesp {
@@ -42,10 +43,18 @@ struct PanelSpan {
 // are found in one pass over each.
 std::vector<PanelSpan> panelSpans(const ReproducedRun& run);
 
+// What the panels of a page share: the flows' logarithms, and the label placer,
+// whose memory one panel leaves to the next.
+struct PanelsShared {
+    PanelsShared();
+    AxisLogs logs;
+    LabelPlacer labels;
+};
+
 // The SVG of a panel, in a block whose id is "wy-" and the water year, added to
-// the end of `page`; `logs` serves every panel of the page.
+// the end of `page`; `shared` serves every panel of the page.
 void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
-                    AxisLogs& logs);
+                    PanelsShared& shared);
 
 // The legend that the panels share, and an item of a legend: a small mark drawn in
 // a 28 by 16 pixel figure, and what it stands for.

@@ -25,6 +25,7 @@ void peaks(const ReproducedRun& run, TextFiles& files) {
     t.reserve(TEXT_PART + 1024);
     // A row's 6 integers, 3 dates and 9 reals, each with its comma, and its line end.
     constexpr std::size_t kRoom = 6 * CSV_INTEGER_ROOM + 3 * ISO_DATE_ROOM + 9 * CSV_REAL_ROOM + 18 + 2;
+    KeptReal tbc, qc;  // a peak's TBC and QC, the TA and QA of the next
     for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
@@ -35,8 +36,8 @@ void peaks(const ReproducedRun& run, TextFiles& files) {
         };
         row.integer(p);
         date(tp);
-        row.integer(tp).integer(r.TS).integer(r.TE).real(r.TA).real(r.TBC).real(r.QP);
-        row.real(r.QA).real(r.QB).real(r.QC).real(r.C).real(r.DELQ).real(r.RECH);
+        row.integer(tp).integer(r.TS).integer(r.TE).real(r.TA, tbc).real(r.TBC, tbc).real(r.QP);
+        row.real(r.QA, qc).real(r.QB).real(r.QC, qc).real(r.C).real(r.DELQ).real(r.RECH);
         const DayDate peakDate = s.series.date(tp);
         row.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month);
         date(r.TS);

@@ -3,6 +3,7 @@
 // for decimals and an empty field for a value that is missing or incomplete.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -149,6 +150,15 @@ inline CsvTable& CsvTable::empty() {
     return *this;
 }
 
+// A real field's characters kept with its value, for a value that comes again in
+// the next row: a peak's TA and QA are the TBC and QC of the peak before.
+struct KeptReal {
+    bool held = false;
+    std::uint32_t bits = 0;  // of the value
+    std::size_t length = 0;  // of its text
+    char text[CSV_REAL_ROOM];
+};
+
 // The fields of a row as CsvTable writes them, where the room of the whole row
 // was made at once (CsvTable::row): each field is then its comma and its
 // characters, without the table's checks between them.
@@ -156,6 +166,22 @@ class CsvRow {
 public:
     CsvRow& integer(std::int64_t value) { return put(writeCsvInteger(next(), value)); }
     CsvRow& real(float value) { return put(writeCsvReal(next(), value)); }
+    // The same, copied from `kept` where it holds the same value bit for bit, else
+    // written and kept there.
+    CsvRow& real(float value, KeptReal& kept) {
+        char* const at = next();
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        if (kept.held && kept.bits == bits) {
+            std::memcpy(at, kept.text, CSV_REAL_ROOM);
+            return put(at + kept.length);
+        }
+        char* const end = writeCsvReal(at, value);
+        kept.held = true;
+        kept.bits = bits;
+        kept.length = static_cast<std::size_t>(end - at);
+        std::memcpy(kept.text, at, CSV_REAL_ROOM);
+        return put(end);
+    }
     CsvRow& date(std::int32_t year, int month, int day) { return put(writeIsoDate(next(), year, month, day)); }
     CsvRow& yesNo(bool value) { return put(writeYesNo(next(), value)); }
     CsvRow& empty() { return put(next()); }
