@@ -1,6 +1,7 @@
 #include "kesp_report/html.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -214,7 +215,7 @@ struct BarKind {
 struct BarGroup {
     std::string label;
     std::string tooltip;
-    std::vector<std::optional<double>> values;  // one per kind; nothing: incomplete
+    std::array<std::optional<double>, 3> values{};  // one per kind, at most three; nothing: incomplete
 };
 
 void barChart(std::string& s, const std::vector<BarGroup>& groups, std::span<const BarKind> kinds,
@@ -290,24 +291,30 @@ void waterYearBars(std::string& page, const ReproducedRun& run, const RunContext
     const RunSettings& settings = run.settings();
     std::vector<BarGroup> groups;
     const WaterYears years = waterYearsOf(settings.startYear, settings.endYear);
+    groups.reserve(static_cast<std::size_t>(std::max(years.last - years.first + 1, 0)));
     for (std::int32_t year = years.first; year <= years.last; ++year) {
         const FlowDepths& flows = context.waterYear(settings.startYear, year);
         const float recharge = waterYearTotal(run.state->monthly, year);
-        BarGroup g{std::to_string(year), "Water year " + std::to_string(year) + ":", {}};
+        BarGroup& g = groups.emplace_back();
+        g.label = std::to_string(year);
+        std::string& tip = g.tooltip;
+        ((tip += "Water year ") += g.label) += ":";
         if (flows.complete) {
-            g.values = {flows.runoffIn, flows.baseflowIn};
-            g.tooltip +=
-                " runoff " + shownInches(flows.runoffIn) + " in, base flow " + shownInches(flows.baseflowIn) + " in,";
+            g.values[0] = flows.runoffIn;
+            g.values[1] = flows.baseflowIn;
+            ((((tip += " runoff ") += shownInches(flows.runoffIn)) += " in, base flow ") +=
+             shownInches(flows.baseflowIn)) += " in,";
         } else {
-            g.values = {std::nullopt, std::nullopt};
-            g.tooltip += " runoff incomplete,";
+            tip += " runoff incomplete,";
         }
-        g.values.push_back(given(recharge));
-        g.tooltip +=
-            recharge == INCOMPLETE_MONTH_VALUE ? " recharge incomplete" : " recharge " + shownInches(recharge) + " in";
+        g.values[2] = given(recharge);
+        if (recharge == INCOMPLETE_MONTH_VALUE) {
+            tip += " recharge incomplete";
+        } else {
+            ((tip += " recharge ") += shownInches(recharge)) += " in";
+        }
         double ratio = 0;
-        if (rechargeToRunoff(recharge, flows, ratio)) g.tooltip += " (" + shownRatio(ratio) + " of the runoff)";
-        groups.push_back(std::move(g));
+        if (rechargeToRunoff(recharge, flows, ratio)) ((tip += " (") += shownRatio(ratio)) += " of the runoff)";
     }
     static const BarKind kinds[] = {
         {"streamflow as runoff", "runoff"}, {"base flow", "baseflow"}, {"recharge", "recharge"}};
@@ -319,17 +326,22 @@ void waterYearBars(std::string& page, const ReproducedRun& run, const RunContext
 void quarterBars(std::string& page, const ReproducedRun& run, const RunContext& context) {
     const RunSettings& settings = run.settings();
     std::vector<BarGroup> groups;
+    groups.reserve(static_cast<std::size_t>(4 * std::max(settings.endYear - settings.startYear + 1, 0)));
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         const YearTotals totals = yearTotals(run.state->monthly, year);
         for (int q = 0; q < 4; ++q) {
             const FlowDepths& flows = context.year(settings.startYear, year).quarters[q];
-            const std::string name = std::to_string(year) + " Q" + std::to_string(q + 1);
-            BarGroup g{name, name + ": ", {given(totals.quarters[q])}};
-            g.tooltip += totals.quarters[q] == INCOMPLETE_MONTH_VALUE
-                             ? "recharge incomplete"
-                             : "recharge " + shownInches(totals.quarters[q]) + " in";
-            if (flows.complete) g.tooltip += ", runoff " + shownInches(flows.runoffIn) + " in";
-            groups.push_back(std::move(g));
+            BarGroup& g = groups.emplace_back();
+            ((g.label = std::to_string(year)) += " Q") += static_cast<char>('1' + q);
+            std::string& tip = g.tooltip;
+            (tip = g.label) += ": ";
+            g.values[0] = given(totals.quarters[q]);
+            if (totals.quarters[q] == INCOMPLETE_MONTH_VALUE) {
+                tip += "recharge incomplete";
+            } else {
+                ((tip += "recharge ") += shownInches(totals.quarters[q])) += " in";
+            }
+            if (flows.complete) ((tip += ", runoff ") += shownInches(flows.runoffIn)) += " in";
         }
     }
     static const BarKind kinds[] = {{"recharge", "recharge"}};
