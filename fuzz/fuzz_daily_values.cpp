@@ -1,6 +1,7 @@
 // The daily-values reader and the completeness marks on arbitrary files; the file
 // read a block at a time (its usual lines many at once) must give what it gives
-// read line by line from a stream.
+// read line by line from a stream. And kesp-report's scan of the same file for its
+// notes: its short way, whole or in pieces, gives what its general way gives.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "kesp_report/record_notes.h"
+#include "record/calendar.h"
 #include "record/completeness.h"
 #include "record/daily_values.h"
 #include "text/input_error.h"
@@ -54,5 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const float x = a.at(slot, month, day), y = b.at(slot, month, day);
                 if (std::memcmp(&x, &y, sizeof x) != 0) std::abort();
             }
+    const std::int32_t first = kesp::dayNumber(1990, 1, 1), days = 12000;
+    kesp::RecordScanner general(first, days, false);
+    general.addText(text);
+    const kesp::RecordNotes expected = general.finish();
+    kesp::RecordScanner pieces(first, days);
+    const std::size_t piece = size % 61 + 1;
+    for (std::size_t at = 0; at < text.size(); at += piece) pieces.addText(std::string_view(text).substr(at, piece));
+    const kesp::RecordNotes quick = pieces.finish();
+    if (quick.qualifiers != expected.qualifiers || quick.station.number != expected.station.number ||
+        quick.station.name != expected.station.name)
+        std::abort();
     return 0;
 }

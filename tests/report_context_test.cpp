@@ -159,17 +159,23 @@ std::string record(std::initializer_list<const char*> lines) {
 
 TEST(RecordNotes, StationAndQualifiersAsTheRecordGivesThem) {
     const std::string text = record({
-        "# station 77700001 Synthetic creek near Nowhere", "# daily mean discharge, cubic feet per second",
-        "agency_cd\tsite_no\tdatetime\tflow\tflow_cd", "5s\t15s\t20d\t14n\t10s", "XX\t77700001\t1991-01-01\t12\tA",
-        "XX\t77700001\t1991-01-02\t12\tP", "XX\t77700001\t1991-01-03\t12\tA:e",
+        "# station 77700001 Synthetic creek near Nowhere",
+        "# daily mean discharge, cubic feet per second",
+        "agency_cd\tsite_no\tdatetime\tflow\tflow_cd",
+        "5s\t15s\t20d\t14n\t10s",
+        "XX\t77700001\t1991-01-01\t12\tA",
+        "XX\t77700001\t1991-01-02\t12\tP",
+        "XX\t77700001\t1991-01-03\t12\tA:e",
         "XX\t77700001\t1991-01-04\t12\tP:e\t4.5\tA",
         "XX\t77700001\t1991-01-05\t\te",          // no flow: the qualifier still reads
         "XX\t77700001\t1991-01-06\t12\t1",        // another code: neither
         "XX\t77700001\t1991-02-30\t12\tP",        // no such date
         "XX\t77700001\t1991-01-07\t12",           // no qualifier
         "XX\t77700001\t1991-01-08\t12\t e : P ",  // blanks around the codes
-        "XX\t77700001\t1991-01-02\t12\tA",        // given again: the later line counts
-        "XX\t77700001\t1990-12-31\t12\tP",        // before the days asked for
+        "XX\t77700001\t1991-01-09\t12\tP e",      // a blank within a code: neither
+        "XX\t77700001\t1991-01-10\t12\t P\te:x e ",
+        "XX\t77700001\t1991-01-02\t12\tA",  // given again: the later line counts
+        "XX\t77700001\t1990-12-31\t12\tP",  // before the days asked for
         "",
         "XX\t77700001\t1991-01-09\t12\tP",  // after the end of the record
     });
@@ -177,7 +183,7 @@ TEST(RecordNotes, StationAndQualifiersAsTheRecordGivesThem) {
     EXPECT_EQ(notes.station.number, "77700001");
     EXPECT_EQ(notes.station.name, "Synthetic creek near Nowhere");
     const std::vector<unsigned char> expected{
-        0, 0, kEstimated, kProvisional | kEstimated, kEstimated, 0, 0, kProvisional | kEstimated, 0, 0};
+        0, 0, kEstimated, kProvisional | kEstimated, kEstimated, 0, 0, kProvisional | kEstimated, 0, kProvisional};
     EXPECT_EQ(notes.qualifiers, expected);
 }
 
@@ -230,8 +236,9 @@ TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
                                   "XX\t1\t",        "XX\t777000010\t", "AGENCY\t777000010000001\t"};
     const char* const months[] = {"1991-01-", "1991-02-", "1992-02-", "1991-13-", "1991-1-"};
     const char* const days[] = {"01", "02", "15", "28", "29", "30", "31", "00", "32", "3x", "7"};
-    const char* const rests[] = {"\t12\tA",       "\t12\tP",   "\t\te", "\t12\tA:e\t4\tP", "\t12", "\t12\t", "12\tP",
-                                 "\t12\t e : P ", "\t12\te\r", "\t",    "\t12\re",         "\te\t"};
+    const char* const rests[] = {"\t12\tA", "\t12\tP", "\t\te",         "\t12\tA:e\t4\tP", "\t12",
+                                 "\t12\t",  "12\tP",   "\t12\t e : P ", "\t12\te\r",       "\t",
+                                 "\t12\re", "\te\t",   "\t1\tP\te",     "\t1\te\tP"};
     std::mt19937 random(20261222);
     auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
     std::string text = record({"# station 77700001 Synthetic creek", "agency_cd\tsite_no", "5s\t15s"});

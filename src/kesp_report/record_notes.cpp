@@ -1,6 +1,7 @@
 #include "kesp_report/record_notes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -38,22 +39,50 @@ bool dayOf(std::string_view date, std::int32_t& day) {
     return true;
 }
 
-// Codes joined by colons, blanks around them allowed.
+// Codes joined by colons, blanks around them allowed; a code of other letters or
+// with blanks inside it ("P e") flags nothing.
 unsigned char qualifierFlags(std::string_view codes) {
     if (codes.empty()) return 0;  // as in most records
     unsigned char flags = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= codes.size(); ++i) {
         if (i < codes.size() && codes[i] != ':') continue;
-        const std::string_view code = codes.substr(start, i - start);
-        if (code.size() == 1) {
-            flags |= code[0] == 'P' ? kProvisional : code[0] == 'e' ? kEstimated : 0;
-        } else if (code.find_first_of(" \t") != std::string_view::npos) {
-            flags |= qualifierFlags(trimmed(code));
-        }
+        std::string_view code = codes.substr(start, i - start);
+        if (code.size() != 1) code = trimmed(code);
+        if (code.size() == 1) flags |= code[0] == 'P' ? kProvisional : code[0] == 'e' ? kEstimated : 0;
         start = i + 1;
     }
     return flags;
+}
+
+// The bytes of `word` equal to `c`, each as its high bit, exactly (no borrow
+// between the bytes).
+std::uint64_t bytesEqual(std::uint64_t word, char c) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Where, in the eight characters from `at`, the line's first line feed is and its
+// qualifier begins (after the first tab, or at the line feed where there is none
+// before it); lineFeed -1 where the eight do not hold the line's end with at most
+// one tab before it, or fewer than eight are left.
+struct ShortEnd {
+    int lineFeed = -1;
+    int codes = 0;
+};
+ShortEnd shortEnd(const char* at, const char* end) {
+    if (end - at < 8) return {};
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t feeds = bytesEqual(word, '\n');
+    if (feeds == 0) return {};
+    const int lineFeed = std::countr_zero(feeds) / 8;
+    // The tabs before the line feed: none, or one that begins the qualifier.
+    const std::uint64_t tabs = bytesEqual(word, '\t') & ((std::uint64_t{1} << (8 * lineFeed)) - 1);
+    if (tabs == 0) return {lineFeed, lineFeed};
+    if ((tabs & (tabs - 1)) != 0) return {};
+    return {lineFeed, std::countr_zero(tabs) / 8 + 1};
 }
 
 // "# station NUMBER NAME": the number and the name, or false.
@@ -198,16 +227,33 @@ std::size_t RecordScanner::repeatedLines(std::string_view text) {
         std::memcpy(&c, line + last, 8);
         return ((a ^ first8) | (b ^ middle8) | (c ^ last8)) == 0;
     };
+    unsigned char* const qualifiers = notes_.qualifiers.data();
+    const std::uint64_t days = notes_.qualifiers.size();
+    const std::int64_t dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;  // the month's day 0
     while (static_cast<std::size_t>(end - p) >= kept + 3 && repeats(p)) {
         const unsigned tens = static_cast<unsigned char>(p[kept]) - static_cast<unsigned>('0');
         const unsigned ones = static_cast<unsigned char>(p[kept + 1]) - static_cast<unsigned>('0');
         const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
         if (tens > 9 || ones > 9 || dayOfMonth < 1 || dayOfMonth > monthDays_ || p[kept + 2] != '\t') break;
-        // The flow, up to a tab or the line's end.
         const char* q = p + kept + 3;
+        unsigned char flags = 0;
+        // The usual end of a line within the next eight characters: its flow, then
+        // the line feed, or a tab, a qualifier (perhaps none) and the line feed.
+        if (const ShortEnd e = shortEnd(q, end); e.lineFeed >= 0) {
+            const char* const codes = q + e.codes;
+            const char* codesEnd = q + e.lineFeed;
+            if (codesEnd > codes && codesEnd[-1] == '\r') --codesEnd;
+            if (codesEnd > codes)
+                flags = qualifierFlags(std::string_view(codes, static_cast<std::size_t>(codesEnd - codes)));
+            // The day's place among the notes' days, of the month held through the loop.
+            if (const std::int64_t at = dayBefore + dayOfMonth; static_cast<std::uint64_t>(at) < days)
+                qualifiers[at] = flags;
+            p = q + e.lineFeed + 1;
+            continue;
+        }
+        // The flow, up to a tab or the line's end.
         while (q < end && *q != '\t' && *q != '\n') ++q;
         if (q == end) break;
-        unsigned char flags = 0;
         if (*q == '\t') {
             const char* const start = ++q;
             while (q < end && *q != '\t' && *q != '\n') ++q;
