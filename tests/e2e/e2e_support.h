@@ -157,6 +157,13 @@ inline bool waitForSteps(const fs::path& log, int steps) {
     return false;
 }
 
+// The environment that holds a paused program (tests/e2e/pausing_hooks.h) before
+// its step `step`, its steps logged to `log`, until the file `resume` exists.
+inline std::vector<std::pair<std::string, std::string>> heldBefore(int step, const fs::path& log,
+                                                                   const fs::path& resume) {
+    return {{"KESP_STEP_LOG", log.string()}, {"KESP_PAUSE_AT", std::to_string(step)}, {"KESP_RESUME", resume.string()}};
+}
+
 // Every file of `from` copied into `to`.
 inline void copyFiles(const fs::path& from, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(from)) fs::copy(entry.path(), to / entry.path().filename());

@@ -198,9 +198,7 @@ int writePhaseSteps(const WorkDir& dir) {
 // The paused build started in DIR and held before its write phase's step `step`.
 pid_t launchHeldBefore(const WorkDir& dir, const WorkDir& io, int step) {
     Launch how = launchIn(dir, io, KESP_PAUSED_BINARY);
-    how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
-                       {"KESP_PAUSE_AT", std::to_string(step)},
-                       {"KESP_RESUME", (io.path() / "never").string()}};
+    how.environment = heldBefore(step, io.path() / "log", io.path() / "never");
     const pid_t pid = launch(how);
     EXPECT_TRUE(waitForSteps(io.path() / "log", step));
     return pid;
@@ -326,9 +324,7 @@ TEST(Faults, ARunThatWaitsForTheLockSaysSo) {
     WorkDir dir, first, second;
     prepare(dir, 1982, 1983);
     Launch holder = launchIn(dir, first, KESP_PAUSED_BINARY);
-    holder.environment = {{"KESP_STEP_LOG", (first.path() / "log").string()},
-                          {"KESP_PAUSE_AT", "1"},
-                          {"KESP_RESUME", (first.path() / "resume").string()}};
+    holder.environment = heldBefore(1, first.path() / "log", first.path() / "resume");
     const pid_t holding = launch(holder);
     ASSERT_TRUE(waitForSteps(first.path() / "log", 1));
     const pid_t waiting = launch(launchIn(dir, second));

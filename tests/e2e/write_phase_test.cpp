@@ -234,7 +234,7 @@ TEST(WritePhase, KespReportHoldsTheLockThatKespTakes) {
     ASSERT_GT(renameStep, 1);
     WorkDir reportIo;
     Launch held = reportLaunch(dir, reportIo, KESP_REPORT_PAUSED_BINARY);
-    held.environment = {{"KESP_STEP_LOG", log}, {"KESP_PAUSE_AT", std::to_string(renameStep)}, {"KESP_RESUME", resume}};
+    held.environment = heldBefore(renameStep, log, resume);
     const pid_t holding = launch(held);
     ASSERT_TRUE(waitForSteps(log, renameStep));
     // A run of kesp over another period meanwhile, and a second kesp-report.
@@ -291,9 +291,7 @@ TEST(WritePhase, KespReportKilledAtEveryStep) {
             copyFiles(base.path(), dir.path());
             for (const char* name : kReportOutputs) dir.write(name, std::string("old ") + name + "\n");
             Launch how = reportLaunch(dir, io, KESP_REPORT_PAUSED_BINARY);
-            how.environment = {{"KESP_STEP_LOG", (io.path() / "log").string()},
-                               {"KESP_PAUSE_AT", std::to_string(step)},
-                               {"KESP_RESUME", (io.path() / "never").string()}};
+            how.environment = heldBefore(step, io.path() / "log", io.path() / "never");
             const pid_t pid = launch(how);
             ASSERT_TRUE(waitForSteps(io.path() / "log", step));
             kill(pid, signal);
