@@ -217,6 +217,7 @@ struct BarGroup {
     std::string tooltip;
     std::array<std::optional<double>, 3> values{};  // one per kind, at most three; nothing: incomplete
 };
+constexpr std::size_t BAR_KINDS_AT_MOST = std::tuple_size_v<decltype(BarGroup::values)>;
 
 void barChart(std::string& s, const std::vector<BarGroup>& groups, std::span<const BarKind> kinds,
               const std::string& title, const std::string& id, int labelEvery) {
@@ -318,6 +319,7 @@ void waterYearBars(std::string& page, const ReproducedRun& run, const RunContext
     }
     static const BarKind kinds[] = {
         {"streamflow as runoff", "runoff"}, {"base flow", "baseflow"}, {"recharge", "recharge"}};
+    static_assert(std::size(kinds) <= BAR_KINDS_AT_MOST);
     barChart(page, groups, kinds,
              "Streamflow, base flow and recharge by water year (October to September, named by its end)",
              "water-year-bars", yearLabelStep(settings.endYear - settings.startYear + 1));
@@ -345,6 +347,7 @@ void quarterBars(std::string& page, const ReproducedRun& run, const RunContext& 
         }
     }
     static const BarKind kinds[] = {{"recharge", "recharge"}};
+    static_assert(std::size(kinds) <= BAR_KINDS_AT_MOST);
     barChart(page, groups, kinds, "Recharge by quarter year", "quarter-bars",
              4 * yearLabelStep(settings.endYear - settings.startYear + 1));
 }
