@@ -20,6 +20,9 @@
 # - Ctrl-C (SIGINT to the Wine process, which Wine delivers as CTRL_C_EVENT) in
 #   the write phase of a paused run: no hidden file and no lock file left, the
 #   status of Ctrl-C, the files as the write phase had them.
+# A wait for another Wine process ends as soon as what it waits for is seen; its
+# limit (30 to 60 s) allows for a Wine start on a loaded machine, which can take
+# several seconds.
 # Exit status 0 when every check passes.
 set -uo pipefail
 : "${WINE64:?run under tools/with-wine, which sets WINE64}"
@@ -228,7 +231,7 @@ held() {
   (cd "$d" && exec "$WINE64" "$win/tests/windows/hold_open.exe" "$file" "Z:$work/ready" "Z:$work/release" \
     ${HOLD:-} 2>"$work/$name.holder" </dev/null) &
   local holder=$!
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 1200); do
     [ -f "$work/ready" ] && break
     sleep 0.05
   done
@@ -263,13 +266,13 @@ sed 's/^1982$/1990/' "$example/answers.txt" >"$work/two.answers"
 (cd "$two" && exec env KESP_STEP_LOG="Z:$work/two.steps" KESP_PAUSE_AT=2 KESP_RESUME="Z:$work/two.resume" \
   "$WINE64" "$win/tests/windows/kesp_paused.exe" <"$example/answers.txt" >"$work/two.first.out" 2>&1) &
 first=$!
-for _ in $(seq 1 400); do
+for _ in $(seq 1 1200); do
   [ -f "$work/two.steps" ] && [ "$(wc -l <"$work/two.steps")" -ge 2 ] && break
   sleep 0.05
 done
 (cd "$two" && exec "$WINE64" "$win/kesp.exe" <"$work/two.answers" >"$work/two.second.out" 2>"$work/two.second.err") &
 second=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   grep -q 'waiting' "$work/two.second.err" 2>/dev/null && break
   sleep 0.05
 done
@@ -323,7 +326,7 @@ interrupted() {
   (cd "$d" && exec env KESP_STEP_LOG="Z:$log" KESP_PAUSE_AT="$step" KESP_RESUME="Z:$work/never" \
     "$WINE64" "$win/tests/windows/kesp_paused.exe" <"$example/answers.txt" >"$d.out" 2>"$d.err") &
   local run=$!
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 1200); do
     [ -f "$log" ] && [ "$(wc -l <"$log")" -ge "$step" ] && break
     sleep 0.05
   done
