@@ -56,19 +56,22 @@ void days(const ReproducedRun& run, const RunContext& context, TextFiles& files)
     // A row's fields, each with its comma, and its line end: a row a day, made at once.
     constexpr std::size_t kRoom = ISO_DATE_ROOM + CSV_INTEGER_ROOM + 2 * CSV_REAL_ROOM + CSV_YES_NO_ROOM + 5 + 2;
     std::int32_t position = 1;  // the next day of the series
+    CsvCount dayText(1);        // its text
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
             const int monthDays = daysInMonth(year, month);
             const std::int32_t monthStart = dayNumber(year, month, 1);
+            const MonthDates dates(year, month);
             for (int day = 1; day <= monthDays; ++day) {
                 CsvRow row = t.row(kRoom);
-                row.date(year, month, day);
+                row.date(dates, day);
                 const bool inSeries =
                     position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
                 if (inSeries) {
-                    row.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
+                    row.integer(dayText).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     row.real(context.baseflowAt(position));
                     ++position;
+                    dayText.step();
                 } else {
                     row.empty().empty().empty().empty();  // a day without data
                 }
