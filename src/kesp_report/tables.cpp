@@ -1,6 +1,7 @@
 #include "kesp_report/tables.h"
 
 #include "kesp_report/context.h"
+#include "record/day_series.h"
 #include "station/antecedent.h"
 #include "text/csv.h"
 #include "text/diagnostic.h"
@@ -26,22 +27,22 @@ void peaks(const ReproducedRun& run, TextFiles& files) {
     // A row's 6 integers, 3 dates and 9 reals, each with its comma, and its line end.
     constexpr std::size_t kRoom = 6 * CSV_INTEGER_ROOM + 3 * ISO_DATE_ROOM + 9 * CSV_REAL_ROOM + 18 + 2;
     KeptReal tbc, qc;  // a peak's TBC and QC, the TA and QA of the next
+    // The dates of the peaks' days and of their stretches' first and last days,
+    // each column in the order of the peaks.
+    DayDates peakDates(s.series), startDates(s.series), endDates(s.series);
     for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
         CsvRow row = t.row(kRoom);
-        auto date = [&](std::int32_t day) {
-            const DayDate d = s.series.date(day);
-            row.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
-        };
+        auto date = [&](DayDate d) { row.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day); };
+        const DayDate peakDate = peakDates.of(tp);
         row.integer(p);
-        date(tp);
+        date(peakDate);
         row.integer(tp).integer(r.TS).integer(r.TE).real(r.TA, tbc).real(r.TBC, tbc).real(r.QP);
         row.real(r.QA, qc).real(r.QB).real(r.QC, qc).real(r.C).real(r.DELQ).real(r.RECH);
-        const DayDate peakDate = s.series.date(tp);
         row.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month);
-        date(r.TS);
-        date(r.TE);
+        date(startDates.of(r.TS));
+        date(endDates.of(r.TE));
         row.end();
         handOn(t, files);
     }
