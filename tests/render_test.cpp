@@ -451,6 +451,12 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     for (float v : values) {
         ASSERT_EQ(text(v, true), text(v, false)) << std::bit_cast<std::uint32_t>(v);
         ASSERT_EQ(text(-v, true), text(-v, false)) << std::bit_cast<std::uint32_t>(v);
+        for (float signedValue : {v, -v}) {  // and the same but nothing where not finite, for the tables
+            char out[SHORTEST_REAL_ROOM];
+            ASSERT_EQ(std::string(out, writeFiniteShortestReal(out, signedValue)),
+                      std::isfinite(signedValue) ? text(signedValue, false) : "")
+                << std::bit_cast<std::uint32_t>(signedValue);
+        }
     }
     EXPECT_EQ(text(1234.5677f, true), "1234.5677");
     EXPECT_EQ(text(0.0012f, true), "0.0012");

@@ -73,7 +73,10 @@ inline char* writeCsvInteger(char* out, std::int64_t value) {
     if (value < 0) *out++ = '-';
     return writeWholeDigits(out, static_cast<std::uint32_t>(value < 0 ? -value : value));
 }
-char* writeCsvReal(char* out, float value);  // the shortest decimal that reads back as the same float
+// The shortest decimal that reads back as the same float. (Not written here: the
+// shortest form's code, copied into every table's every real column, would crowd
+// out what the compiler inlines elsewhere in the program.)
+inline char* writeCsvReal(char* out, float value) { return writeFiniteShortestReal(out, value); }
 inline char* writeYesNo(char* out, bool value) {
     std::memcpy(out, value ? "true" : "false", 5);
     return out + (value ? 4 : 5);

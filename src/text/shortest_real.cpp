@@ -76,11 +76,12 @@ char* writeShortestRealGenerally(char* out, float value) {
 // exactly half a step away, or exactly between two candidates, and the powers of
 // two, whose step below is half the step above, are short decimals themselves: a
 // run over every float of the range agreed with std::to_chars.)
-char* writeShortestReal(char* out, float value) {
+// `otherwise` writes a value out of the range (NaN too).
+template <typename Otherwise>
+[[gnu::always_inline]] inline char* writeShortestRealOr(char* out, float value, Otherwise otherwise) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t magnitudeBits = bits & 0x7FFFFFFF;
-    if (magnitudeBits - kLowestBits >= kBeyondBits - kLowestBits)
-        return writeShortestRealGenerally(out, value);  // NaN too
+    if (magnitudeBits - kLowestBits >= kBeyondBits - kLowestBits) return otherwise(out, value);
     if (bits >> 31) *out++ = '-';
     const float magnitude = std::bit_cast<float>(magnitudeBits);
     auto digits = static_cast<std::uint32_t>(magnitude);  // the text's digits, below 2^28: at most 9
@@ -144,6 +145,13 @@ char* writeShortestReal(char* out, float value) {
     out[whole] = '.';
     std::memcpy(out + whole + 1, text + 16 - decimals, 16);
     return out + whole + 1 + decimals;
+}
+
+char* writeShortestReal(char* out, float value) { return writeShortestRealOr(out, value, writeShortestRealGenerally); }
+
+char* writeFiniteShortestReal(char* out, float value) {
+    return writeShortestRealOr(
+        out, value, [](char* at, float v) { return std::isfinite(v) ? writeShortestRealGenerally(at, v) : at; });
 }
 
 }  // namespace kesp
