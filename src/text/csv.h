@@ -96,11 +96,10 @@ public:
         return out + length_;
     }
     void step() {
-        const int last = 8 * (length_ - 1);
-        if (length_ == 0 || ((text_ >> last) & 0xFF) == '9') {
+        if (++last_ > '9') {
             set(value_ + 1);
         } else {
-            text_ += std::uint64_t{1} << last;
+            text_ += unit_;
             ++value_;
         }
     }
@@ -109,14 +108,19 @@ private:
     void set(std::int64_t value) {
         value_ = value;
         length_ = 0;  // written generally: negative, or of more than eight digits
+        last_ = '9';  // and so written anew at the next step
         if (value < 0 || value >= 100000000 || std::endian::native != std::endian::little) return;
         char text[CSV_INTEGER_ROOM];
         length_ = static_cast<int>(writeCsvInteger(text, value) - text);
         std::memcpy(&text_, text, 8);
+        last_ = text[length_ - 1];
+        unit_ = std::uint64_t{1} << (8 * (length_ - 1));
     }
     std::int64_t value_ = 0;
     std::uint64_t text_ = 0;  // its characters, the first in the lowest byte
+    std::uint64_t unit_ = 0;  // 1 in the byte of its last digit
     int length_ = 0;
+    int last_ = 0;  // its last digit
 };
 
 class CsvRow;
