@@ -30,13 +30,14 @@ void peaks(const ReproducedRun& run, TextFiles& files) {
     // The dates of the peaks' days and of their stretches' first and last days,
     // each column in the order of the peaks.
     DayDates peakDates(s.series), startDates(s.series), endDates(s.series);
-    for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
+    CsvCount number(1);  // of the peak
+    for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p, number.step()) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
         CsvRow row = t.row(kRoom);
         auto date = [&](DayDate d) { row.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day); };
         const DayDate peakDate = peakDates.of(tp);
-        row.integer(p);
+        row.integer(number);
         date(peakDate);
         row.integer(tp).integer(r.TS).integer(r.TE).real(r.TA, tbc).real(r.TBC, tbc).real(r.QP);
         row.real(r.QA, qc).real(r.QB).real(r.QC, qc).real(r.C).real(r.DELQ).real(r.RECH);
