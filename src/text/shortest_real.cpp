@@ -63,6 +63,27 @@ constexpr ScaleTable kScales;
 static_assert(kScales.scales[0].decimals == 10 && kScales.scales[kHighestExponent - kLowestExponent].decimals == 3);
 static_assert(kScales.scales[11 - kLowestExponent].decimals == 4 && kScales.scales[11 - kLowestExponent].fewest == 8);
 
+// digits / 10^decimals, of `count` digits, at `out`: its 16 digits with leading
+// zeros, of which those from the first one shown (a 0 before the point where
+// nothing else is) are copied in pieces of 16 characters, the point put between.
+// Apart, for the few values that need it: the short way then needs no room of its
+// own on the stack.
+[[gnu::noinline]] char* writeWithPoint(char* out, std::uint32_t digits, int count, int decimals) {
+    char text[32];
+    const std::uint32_t first = digits >= 200000000 ? 2 : digits >= 100000000 ? 1 : 0;  // not divided: see eightDigits
+    const std::uint64_t high = 0x3030303030303030ULL + (std::uint64_t{first} << 56);
+    const std::uint64_t low = eightDigits(digits - first * 100000000);
+    std::memcpy(text, &high, 8);
+    std::memcpy(text + 8, &low, 8);
+    const int shown = std::max(count, decimals + 1);
+    const int whole = shown - decimals;
+    std::memcpy(out, text + 16 - shown, 16);
+    if (decimals == 0) return out + whole;
+    out[whole] = '.';
+    std::memcpy(out + whole + 1, text + 16 - decimals, 16);
+    return out + whole + 1 + decimals;
+}
+
 }  // namespace
 
 char* writeShortestRealGenerally(char* out, float value) {
@@ -129,22 +150,7 @@ template <typename Otherwise>
         std::memcpy(out + whole + 1, &after, 8);
         return out + count + 1;
     }
-    // digits / 10^decimals: its 16 digits with leading zeros, of which those from
-    // the first one shown (a 0 before the point where nothing else is) are copied
-    // in pieces of 16 characters, the point put between.
-    char text[32];
-    const std::uint32_t first = digits >= 200000000 ? 2 : digits >= 100000000 ? 1 : 0;  // not divided: see eightDigits
-    const std::uint64_t high = 0x3030303030303030ULL + (std::uint64_t{first} << 56);
-    const std::uint64_t low = eightDigits(digits - first * 100000000);
-    std::memcpy(text, &high, 8);
-    std::memcpy(text + 8, &low, 8);
-    const int shown = std::max(count, decimals + 1);
-    const int whole = shown - decimals;
-    std::memcpy(out, text + 16 - shown, 16);
-    if (decimals == 0) return out + whole;
-    out[whole] = '.';
-    std::memcpy(out + whole + 1, text + 16 - decimals, 16);
-    return out + whole + 1 + decimals;
+    return writeWithPoint(out, digits, count, decimals);
 }
 
 char* writeShortestReal(char* out, float value) { return writeShortestRealOr(out, value, writeShortestRealGenerally); }
