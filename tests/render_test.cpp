@@ -431,6 +431,17 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
             for (float v : {std::nextafter(near, 0.0f), near, std::nextafter(near, kInf)}) values.push_back(v);
         }
     }
+    // Floats next to the powers of ten and of two, where the digits of a decimal
+    // and the decimals that always read back change.
+    std::vector<float> edges = {0.001f, 0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
+    for (int e = -10; e <= 17; ++e) edges.push_back(std::ldexp(1.0f, e));
+    for (float edge : edges) {
+        float up = edge, down = edge;
+        for (int i = 0; i < 40; ++i) {
+            values.push_back(up = std::nextafter(up, kInf));
+            values.push_back(down = std::nextafter(down, 0.0f));
+        }
+    }
     Xorshift next(20261222);
     for (int i = 0; i < 100000; ++i) {
         const std::uint32_t exponent = 116 + next() % 28;  // 2^-11 to 2^16
@@ -440,6 +451,12 @@ TEST(ShortestReal, TheShortWayWritesWhatTheGeneralWayWrites) {
     for (float v : values) {
         ASSERT_EQ(text(v, true), text(v, false)) << std::bit_cast<std::uint32_t>(v);
         ASSERT_EQ(text(-v, true), text(-v, false)) << std::bit_cast<std::uint32_t>(v);
+        for (float signedValue : {v, -v}) {  // and the same but nothing where not finite, for the tables
+            char out[SHORTEST_REAL_ROOM];
+            ASSERT_EQ(std::string(out, writeFiniteShortestReal(out, signedValue)),
+                      std::isfinite(signedValue) ? text(signedValue, false) : "")
+                << std::bit_cast<std::uint32_t>(signedValue);
+        }
     }
     EXPECT_EQ(text(1234.5677f, true), "1234.5677");
     EXPECT_EQ(text(0.0012f, true), "0.0012");

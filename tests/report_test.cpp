@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/monthly_recharge.h"
+#include "record/calendar.h"
 #include "text/csv.h"
 #include "figures/svg.h"
 
@@ -97,6 +98,51 @@ TEST(CsvTable, DatesWrittenInPlaceAreTheDatesOfIsoDate) {
         EXPECT_EQ(t.content(), "d\r\n" + isoDate(c.year, c.month, c.day) + "\r\n");
     }
     EXPECT_EQ(isoDate(987, 6, 5), "0987-06-05");
+}
+
+// A month's dates made from its first eight characters are the dates of isoDate,
+// on every day of 1890 to 2100 (1900 not a leap year, 2000 one), and on days and
+// months out of the calendar, and years beyond 0 to 9999, which go the general way.
+TEST(CsvTable, AMonthsDatesAreTheDatesOfIsoDate) {
+    for (std::int32_t year = 1890; year <= 2100; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const MonthDates dates(year, month);
+            for (int day = 1; day <= daysInMonth(year, month); ++day) {
+                char out[ISO_DATE_ROOM];
+                ASSERT_EQ(std::string(out, dates.write(out, day)), isoDate(year, month, day)) << year << month << day;
+            }
+        }
+    }
+    for (std::int32_t year : {0, 9999, -1, 10000, std::numeric_limits<std::int32_t>::min()}) {
+        for (int month : {1, 0, 99, 100, -1}) {
+            const MonthDates dates(year, month);
+            for (int day : {1, 0, 9, 10, 31, 99, 100, -1}) {
+                char out[ISO_DATE_ROOM];
+                EXPECT_EQ(std::string(out, dates.write(out, day)), isoDate(year, month, day)) << year << month << day;
+            }
+        }
+    }
+}
+
+// A count stepped from one value to the next writes what writeCsvInteger writes for
+// each: across every carry of its digits from 1 to 10^6 and into nine digits, from
+// negative values up through 0, and near the largest integers.
+TEST(CsvTable, ACountSteppedIsTheIntegerItCounts) {
+    for (std::int64_t first :
+         {std::int64_t{1}, std::int64_t{-30}, std::int64_t{99999000}, std::numeric_limits<std::int64_t>::max() - 500}) {
+        CsvCount count(first);
+        for (std::int64_t v = first; v < first + (first == 1 ? 1000000 : 400); ++v) {
+            char expected[CSV_INTEGER_ROOM], written[CSV_INTEGER_ROOM];
+            ASSERT_EQ(count.value(), v);
+            ASSERT_EQ(std::string(written, count.write(written)), std::string(expected, writeCsvInteger(expected, v)))
+                << v;
+            count.step();
+        }
+    }
+    CsvTable t({"n"});
+    CsvCount count(98);
+    for (int i = 0; i < 3; ++i, count.step()) t.row(CSV_INTEGER_ROOM + 3).integer(count).end();
+    EXPECT_EQ(t.content(), "n\r\n98\r\n99\r\n100\r\n");
 }
 
 // A row made at once (CsvTable::row) holds what the table's own fields write, for

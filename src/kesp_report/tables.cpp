@@ -1,6 +1,7 @@
 #include "kesp_report/tables.h"
 
 #include "kesp_report/context.h"
+#include "record/day_series.h"
 #include "station/antecedent.h"
 #include "text/csv.h"
 #include "text/diagnostic.h"
@@ -26,22 +27,23 @@ void peaks(const ReproducedRun& run, TextFiles& files) {
     // A row's 6 integers, 3 dates and 9 reals, each with its comma, and its line end.
     constexpr std::size_t kRoom = 6 * CSV_INTEGER_ROOM + 3 * ISO_DATE_ROOM + 9 * CSV_REAL_ROOM + 18 + 2;
     KeptReal tbc, qc;  // a peak's TBC and QC, the TA and QA of the next
-    for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p) {
+    // The dates of the peaks' days and of their stretches' first and last days,
+    // each column in the order of the peaks.
+    DayDates peakDates(s.series), startDates(s.series), endDates(s.series);
+    CsvCount number(1);  // of the peak
+    for (std::int32_t p = 1; p <= s.peaks.peakCount; ++p, number.step()) {
         const PeakRow& r = s.peaks.rows[p];
         const auto tp = static_cast<std::int32_t>(r.TP);
         CsvRow row = t.row(kRoom);
-        auto date = [&](std::int32_t day) {
-            const DayDate d = s.series.date(day);
-            row.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day);
-        };
-        row.integer(p);
-        date(tp);
+        auto date = [&](DayDate d) { row.date(d.yearSlot + YEAR_SLOT_OFFSET, d.month, d.day); };
+        const DayDate peakDate = peakDates.of(tp);
+        row.integer(number);
+        date(peakDate);
         row.integer(tp).integer(r.TS).integer(r.TE).real(r.TA, tbc).real(r.TBC, tbc).real(r.QP);
         row.real(r.QA, qc).real(r.QB).real(r.QC, qc).real(r.C).real(r.DELQ).real(r.RECH);
-        const DayDate peakDate = s.series.date(tp);
         row.integer(peakDate.yearSlot + YEAR_SLOT_OFFSET).integer(peakDate.month);
-        date(r.TS);
-        date(r.TE);
+        date(startDates.of(r.TS));
+        date(endDates.of(r.TE));
         row.end();
         handOn(t, files);
     }
@@ -56,19 +58,22 @@ void days(const ReproducedRun& run, const RunContext& context, TextFiles& files)
     // A row's fields, each with its comma, and its line end: a row a day, made at once.
     constexpr std::size_t kRoom = ISO_DATE_ROOM + CSV_INTEGER_ROOM + 2 * CSV_REAL_ROOM + CSV_YES_NO_ROOM + 5 + 2;
     std::int32_t position = 1;  // the next day of the series
+    CsvCount dayText(1);        // its text
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
             const int monthDays = daysInMonth(year, month);
             const std::int32_t monthStart = dayNumber(year, month, 1);
+            const MonthDates dates(year, month);
             for (int day = 1; day <= monthDays; ++day) {
                 CsvRow row = t.row(kRoom);
-                row.date(year, month, day);
+                row.date(dates, day);
                 const bool inSeries =
                     position <= s.series.count && s.series.firstDay + position - 1 == monthStart + day - 1;
                 if (inSeries) {
-                    row.integer(position).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
+                    row.integer(dayText).real(s.series.flow[position]).yesNo(s.series.flag[position] == '*');
                     row.real(context.baseflowAt(position));
                     ++position;
+                    dayText.step();
                 } else {
                     row.empty().empty().empty().empty();  // a day without data
                 }

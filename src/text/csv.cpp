@@ -61,10 +61,6 @@ void CsvTable::handOnEnded() {
     rowStart_ = 0;
 }
 
-// Not inline: the shortest form's code, copied into every table's every real
-// column, would crowd out what the compiler inlines elsewhere in the program.
-char* writeCsvReal(char* out, float value) { return std::isfinite(value) ? writeShortestReal(out, value) : out; }
-
 CsvTable& CsvTable::real(float value) {
     endField(writeCsvReal(startField(CSV_REAL_ROOM), value));
     return *this;

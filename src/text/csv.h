@@ -36,6 +36,30 @@ inline char* writeIsoDate(char* out, std::int32_t year, int month, int day) {
     return out + 10;
 }
 
+// The dates of a month's days, its first eight characters ("YYYY-MM-") made once:
+// a table of the days writes one a row. Writes what writeIsoDate writes, any date
+// it writes generally written so.
+class MonthDates {
+public:
+    MonthDates(std::int32_t year, int month) : year_(year), month_(month) {
+        if (year < 0 || year > 9999 || month < 0 || month > 99) return;
+        char text[ISO_DATE_ROOM];
+        writeIsoDate(text, year, month, 1);
+        std::memcpy(&front_, text, 8);
+    }
+    char* write(char* out, int day) const {
+        if (front_ == 0 || day < 0 || day > 99) return writeIsoDate(out, year_, month_, day);
+        std::memcpy(out, &front_, 8);
+        std::memcpy(out + 8, DIGIT_PAIRS + 2 * day, 2);
+        return out + 10;
+    }
+
+private:
+    std::int32_t year_;
+    int month_;
+    std::uint64_t front_ = 0;  // 0 where the date is written generally
+};
+
 // The fields of numbers written at `out`, each with room for the characters
 // named beside it there (the short ways copy whole words, beyond their end);
 // each returns its end. A real that is not finite is an empty field.
@@ -49,11 +73,55 @@ inline char* writeCsvInteger(char* out, std::int64_t value) {
     if (value < 0) *out++ = '-';
     return writeWholeDigits(out, static_cast<std::uint32_t>(value < 0 ? -value : value));
 }
-char* writeCsvReal(char* out, float value);  // the shortest decimal that reads back as the same float
+// The shortest decimal that reads back as the same float. (Not written here: the
+// shortest form's code, copied into every table's every real column, would crowd
+// out what the compiler inlines elsewhere in the program.)
+inline char* writeCsvReal(char* out, float value) { return writeFiniteShortestReal(out, value); }
 inline char* writeYesNo(char* out, bool value) {
     std::memcpy(out, value ? "true" : "false", 5);
     return out + (value ? 4 : 5);
 }
+
+// The texts of a count, one after another, each stepped from the one before: its
+// last digit one up where it is not a 9, else written anew. For a column that
+// counts, as the days of a series; writes what writeCsvInteger writes.
+class CsvCount {
+public:
+    explicit CsvCount(std::int64_t value) { set(value); }
+    std::int64_t value() const { return value_; }
+    // At `out`, with room for CSV_INTEGER_ROOM characters; returns the end.
+    char* write(char* out) const {
+        if (length_ == 0) return writeCsvInteger(out, value_);
+        std::memcpy(out, &text_, 8);
+        return out + length_;
+    }
+    void step() {
+        if (++last_ > '9') {
+            set(value_ + 1);
+        } else {
+            text_ += unit_;
+            ++value_;
+        }
+    }
+
+private:
+    void set(std::int64_t value) {
+        value_ = value;
+        length_ = 0;  // written generally: negative, or of more than eight digits
+        last_ = '9';  // and so written anew at the next step
+        if (value < 0 || value >= 100000000 || std::endian::native != std::endian::little) return;
+        char text[CSV_INTEGER_ROOM];
+        length_ = static_cast<int>(writeCsvInteger(text, value) - text);
+        std::memcpy(&text_, text, 8);
+        last_ = text[length_ - 1];
+        unit_ = std::uint64_t{1} << (8 * (length_ - 1));
+    }
+    std::int64_t value_ = 0;
+    std::uint64_t text_ = 0;  // its characters, the first in the lowest byte
+    std::uint64_t unit_ = 0;  // 1 in the byte of its last digit
+    int length_ = 0;
+    int last_ = 0;  // its last digit
+};
 
 class CsvRow;
 
@@ -183,6 +251,8 @@ public:
         return put(end);
     }
     CsvRow& date(std::int32_t year, int month, int day) { return put(writeIsoDate(next(), year, month, day)); }
+    CsvRow& date(const MonthDates& month, int day) { return put(month.write(next(), day)); }
+    CsvRow& integer(const CsvCount& count) { return put(count.write(next())); }
     CsvRow& yesNo(bool value) { return put(writeYesNo(next(), value)); }
     CsvRow& empty() { return put(next()); }
     void end() {

@@ -15,6 +15,8 @@ inline constexpr std::size_t SHORTEST_REAL_ROOM = 32;
 // Writes `value` at `out` and returns the end: the short way for a value from
 // 0.001 to below 100,000, the general way otherwise.
 char* writeShortestReal(char* out, float value);
+// The same, but nothing for a value that is not finite.
+char* writeFiniteShortestReal(char* out, float value);
 
 // The general way, std::to_chars, for every float.
 char* writeShortestRealGenerally(char* out, float value);
