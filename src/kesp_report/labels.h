@@ -42,7 +42,7 @@ private:
     // The boxes taken, by the columns of the area they reach into: a spot is
     // compared with the few boxes near it, in a column's own array (room for eight
     // made at the start, which spares most of the growing).
-    static constexpr double kColumn = 32;
+    static constexpr double kColumn = 16;
     std::size_t columnOf(double x) const;
     bool free(const Box& box) const;
     Box area_;
