@@ -544,6 +544,16 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
     return s;
 }
 
+const std::string& LogGrids::operator()(const Axis& y) {
+    // Two log axes are the same where their values and pixels are.
+    for (const Grid& g : grids_)
+        if (g.low == y.low() && g.high == y.high() && g.from == y.from() && g.to == y.to()) return g.text;
+    std::string text = logGrid(y, left_, right_, fontSize_);
+    if (grids_.size() == kKept) return unkept_ = std::move(text);
+    grids_.push_back({y.low(), y.high(), y.from(), y.to(), std::move(text)});
+    return grids_.back().text;
+}
+
 std::vector<double> linearTicks(double low, double high, int count) {
     std::vector<double> ticks;
     if (!(high > low) || count < 1) return ticks;

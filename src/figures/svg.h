@@ -195,6 +195,8 @@ public:
     }
     double low() const { return low_; }
     double high() const { return high_; }
+    double from() const { return from_; }  // the pixels of low and high
+    double to() const { return to_; }
 
 private:
     Axis(bool log, double low, double high, double from, double to);
@@ -216,6 +218,25 @@ std::vector<double> logTicks(double low, double high);
 // the steps lie far enough apart for the text, else every decade, else every
 // second or fifth decade, so that labels never overlap.
 std::string logGrid(const Axis& y, double left, double right, double fontSize);
+
+// The grids of log axes from x `left` to `right` as logGrid writes them, kept for
+// axes that come again: the figures of one record span few different ranges (some
+// ten among a hundred water years). A grid's text holds until the next call.
+class LogGrids {
+public:
+    LogGrids(double left, double right, double fontSize) : left_(left), right_(right), fontSize_(fontSize) {}
+    const std::string& operator()(const Axis& y);
+
+private:
+    static constexpr std::size_t kKept = 64;  // beyond, a grid is written anew each time
+    struct Grid {
+        double low, high, from, to;
+        std::string text;
+    };
+    double left_, right_, fontSize_;
+    std::vector<Grid> grids_;
+    std::string unkept_;
+};
 
 // About `count` ticks of a linear axis from `low` to `high`, at a step of 1, 2 or 5
 // times a power of ten, with 0 among them when it lies within.

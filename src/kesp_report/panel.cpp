@@ -96,6 +96,7 @@ public:
           PanelsShared& shared)
         : s_(page),
           logs_(shared.logs),
+          grids_(shared.grids),
           placer_(shared.labels),
           run_(run),
           context_(context),
@@ -128,6 +129,7 @@ private:
 
     std::string& s_;
     AxisLogs& logs_;
+    LogGrids& grids_;
     LabelPlacer& placer_;
     const ReproducedRun& run_;
     const RunContext& context_;
@@ -151,7 +153,7 @@ void Panel::range() {
 
 void Panel::axes(const std::string& title) {
     s_ += svgText(8, 15, title, "font-size=\"12\" font-weight=\"bold\"");
-    s_ += logGrid(y_, kLeft, kRight, kTickFont);
+    s_ += grids_(y_);
     Appender out(s_);
     for (int m = 0; m < 12; ++m) {
         const int month = (m + 9) % 12 + 1;
@@ -385,7 +387,7 @@ void Panel::draw() {
 
 }  // namespace
 
-PanelsShared::PanelsShared() : labels(kLabelArea) {}
+PanelsShared::PanelsShared() : grids(kLeft, kRight, kTickFont), labels(kLabelArea) {}
 
 void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
                     PanelsShared& shared) {
