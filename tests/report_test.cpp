@@ -293,6 +293,25 @@ TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
     EXPECT_EQ(appended, "M1234.5 0 98765432.1");
 }
 
+// A coordinate's text written once and then shown is what px() writes, from the
+// longest coordinates to the shortest, and after whatever stands in the appender.
+TEST(Svg, ACoordinateWrittenOnceIsItsPx) {
+    std::vector<double> values = {0.0, -0.0, 0.04, -0.05, 0.05, 9.95, 99.95, -99.94, 1e300, -1e300, NAN, INFINITY};
+    for (double v = 1e-3; v < 1e13; v *= 1.37) values.insert(values.end(), {v, -v, std::round(v), v + 0.05});
+    values.insert(values.end(), {999999999999.9, -999999999999.94, 999999999999.96});
+    std::string shown, written;
+    {
+        Appender many(shown);
+        for (double v : values) {
+            const PxText text(v);
+            EXPECT_EQ(text.view(), px(v)) << v;
+            many.px(text)(",");
+            written += px(v) + ",";
+        }
+    }
+    EXPECT_EQ(shown, written);
+}
+
 // The page's rounding is std::llround's: on halves and the doubles beside them,
 // where a whole part no longer has a fraction, and on a spread of magnitudes.
 TEST(Svg, RoundingHalvesAwayFromZeroAsTheLibraryDoes) {

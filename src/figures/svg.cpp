@@ -136,6 +136,11 @@ void appendPx(std::string& out, double value) {
     out.append(text, writeTenths(text, tenthsOf(value)));
 }
 
+PxText::PxText(double value) {
+    static_assert(sizeof text_ >= 15 + 9);
+    size_ = static_cast<std::uint8_t>(writeTenths(text_, tenthsOf(value)) - text_);
+}
+
 std::string px(double value) {
     std::string text;
     appendPx(text, value);
@@ -326,6 +331,14 @@ void Appender::number(Write write) {
 
 Appender& Appender::px(double value) {
     number([value](char* out) { return writeTenths(out, tenthsOf(value)); });
+    return *this;
+}
+Appender& Appender::px(const PxText& text) {
+    static_assert(kLongestNumber >= 16);
+    number([&text](char* out) {
+        std::memcpy(out, text.text_, 16);
+        return out + text.size_;
+    });
     return *this;
 }
 Appender& Appender::flow(double cfs) {

@@ -21,6 +21,21 @@ std::string xmlEscaped(std::string_view text);
 std::string px(double value);
 void appendPx(std::string& out, double value);
 
+// A coordinate's text as px() writes it, written once for the several places that
+// show it (a point where two lines of a figure meet).
+class PxText {
+public:
+    explicit PxText(double value);
+    std::string_view view() const { return {text_, size_}; }
+
+private:
+    friend class Appender;
+    // At most 15 characters (a coordinate below 10^12 pixels), and room for the
+    // writer's overrun; the first 16 copied whole.
+    char text_[24] = {};
+    std::uint8_t size_;
+};
+
 // Pieces added to the end of a figure's text, gathered a few kilobytes at a time
 // and added on flush() or at the end of the appender's life: the text must take
 // nothing else meanwhile. Coordinates as px() writes them, numbers as shown*().
@@ -39,8 +54,9 @@ public:
     }
     Appender& escaped(std::string_view text);  // as xmlEscaped
     Appender& px(double value);
-    Appender& flow(double cfs);      // as shownFlow
-    Appender& inches(double value);  // as shownInches
+    Appender& px(const PxText& text);  // the same as px(value)
+    Appender& flow(double cfs);        // as shownFlow
+    Appender& inches(double value);    // as shownInches
     Appender& integer(long long value);
     Appender& date(std::int32_t year, int month, int day);  // as isoDate
     // A text element, as svgText writes it.

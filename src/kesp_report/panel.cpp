@@ -123,8 +123,8 @@ private:
     void notes();
     void days();
     void places();
-    void event(std::int32_t peak);
-    void labels();
+    void event(Appender& out, std::int32_t peak);
+    void labels(Appender& out);
     void title(Appender& out, std::int32_t peak) const;
 
     std::string& s_;
@@ -266,19 +266,20 @@ void Panel::places() {
 
 // One peak: the recession before it carried on from TA to TBC (dashed), the rise
 // there from QB to QC, and the peak.
-void Panel::event(std::int32_t peak) {
+void Panel::event(Appender& out, std::int32_t peak) {
     const PeakRow& r = run_.state->peaks.rows[peak];
     const auto& [xa, xc, xp, a, b, c, yp, recharge] = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
     std::string clipped;
     for (const auto& [name, l] : {std::pair{"QA", a}, std::pair{"QB", b}, std::pair{"QC", c}})
         if (l.clipped) (clipped += clipped.empty() ? "" : " ") += name;
-    Appender out(s_);
     out("<g class=\"event")(r.RECH < 0.0f ? " negative" : "")("\" data-peak=\"").integer(peak)("\"");
     if (!clipped.empty()) out(" data-clipped=\"")(clipped)("\"");
     out("><title>");
     title(out, peak);  // words and numbers of its own, nothing to escape
     if (!clipped.empty()) out("; ")(clipped)(" below the axis, drawn at its floor");
     out("</title>");
+    // The critical time and the flows there, where the lines meet: written once.
+    const PxText atC(xc), atB(b.y), atQC(c.y);
     // The curve before the peak is straight on the log axis; where one end lies
     // below the floor it is cut where it crosses the floor.
     if (!a.clipped || !b.clipped) {
@@ -289,10 +290,15 @@ void Panel::event(std::int32_t peak) {
             (a.clipped ? x0 : x1) = xa + share * (xc - xa);
             (a.clipped ? y0 : y1) = kBottom;
         }
-        out("<path class=\"before\" d=\"M").px(x0)(" ").px(y0)("L").px(x1)(" ").px(y1)("\"/>");
+        out("<path class=\"before\" d=\"M").px(x0)(" ").px(y0)("L");
+        if (x1 == xc && y1 == b.y) {
+            out.px(atC)(" ").px(atB)("\"/>");
+        } else {
+            out.px(x1)(" ").px(y1)("\"/>");
+        }
     }
-    if (!b.clipped || !c.clipped) out("<path class=\"rise\" d=\"M").px(xc)(" ").px(b.y)("V").px(c.y)("\"/>");
-    if (!c.clipped) out("<path class=\"after\" d=\"M").px(xc)(" ").px(c.y)("h0\"/>");
+    if (!b.clipped || !c.clipped) out("<path class=\"rise\" d=\"M").px(atC)(" ").px(atB)("V").px(atQC)("\"/>");
+    if (!c.clipped) out("<path class=\"after\" d=\"M").px(atC)(" ").px(atQC)("h0\"/>");
     // A clipped value: a mark on the floor under it.
     for (const auto& [x, clip] : {std::pair{xa, a.clipped}, std::pair{xc, b.clipped || c.clipped}})
         if (clip) out("<path class=\"clipped\" d=\"M").px(x - 3.5)(" ").px(kBottom - 6)("h7l-3.5 6z\"/>");
@@ -303,7 +309,7 @@ void Panel::event(std::int32_t peak) {
 // The recharge labels, over everything else, and clear of one another and of the
 // points of the method; the largest first, so that where room runs out the small
 // ones go (their values stay in the tooltips).
-void Panel::labels() {
+void Panel::labels(Appender& out) {
     const PeakTable& peaks = run_.state->peaks;
     LabelPlacer& placer = placer_;
     placer.reset();
@@ -317,7 +323,6 @@ void Panel::labels() {
     std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
         return std::fabs(peaks.rows[a].RECH) > std::fabs(peaks.rows[b].RECH);
     });
-    Appender out(s_);
     for (std::int32_t k : order) {
         const PeakRow& r = peaks.rows[k];
         const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
@@ -375,9 +380,9 @@ void Panel::draw() {
     notes();
     days();
     places();
-    for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) event(k);
-    labels();
     Appender out(s_);
+    for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) event(out, k);
+    labels(out);
     out("</g>\n<path class=\"axis\" d=\"M")
         .px(kLeft)(" ")
         .px(kTop)("V")

@@ -542,6 +542,31 @@ TEST_F(KespReportContext, EveryPanelHoldsTheMethodOrMarksWhatItClips) {
     }
 }
 
+// The lines of a peak meet at its critical time: the recession before it ends where
+// the rise begins (where neither end is clipped), and the curve after the peak
+// begins where the rise ends.
+TEST_F(KespReportContext, ThePeaksLinesMeetAtTheCriticalTime) {
+    for (const WorkDir* dir : reports()) {
+        const std::string page = dir->read("kesp-report.html");
+        std::size_t met = 0;
+        for (std::string_view event : pieces(page, "<g class=\"event", "</g>")) {
+            const std::string before = between(event, "<path class=\"before\" d=\"M", "\"");
+            const std::string rise = between(event, "<path class=\"rise\" d=\"M", "\"");
+            const std::string after = between(event, "<path class=\"after\" d=\"M", "h0\"");
+            if (rise.empty() || after.empty() || before.empty()) continue;
+            const std::size_t v = rise.find('V');
+            ASSERT_NE(v, std::string::npos) << rise;
+            const std::string riseFrom = rise.substr(0, v), riseTo = rise.substr(v + 1);
+            EXPECT_EQ(after, riseFrom.substr(0, riseFrom.find(' ') + 1) + riseTo) << event;
+            if (event.find("data-clipped") == std::string_view::npos) {
+                EXPECT_EQ(before.substr(before.find('L') + 1), riseFrom) << event;
+                ++met;
+            }
+        }
+        EXPECT_GT(met, 0u);
+    }
+}
+
 // Text large enough to read, a tooltip for every peak, axis titles with units,
 // a link to every panel, and numbers rounded as a hydrologist writes them.
 TEST_F(KespReportContext, ThePageIsReadableAndRounded) {
