@@ -97,6 +97,7 @@ public:
         : s_(page),
           logs_(shared.logs),
           grids_(shared.grids),
+          shared_(shared),
           placer_(shared.labels),
           run_(run),
           context_(context),
@@ -130,6 +131,7 @@ private:
     std::string& s_;
     AxisLogs& logs_;
     LogGrids& grids_;
+    PanelsShared& shared_;
     LabelPlacer& placer_;
     const ReproducedRun& run_;
     const RunContext& context_;
@@ -154,18 +156,25 @@ void Panel::range() {
 void Panel::axes(const std::string& title) {
     s_ += svgText(8, 15, title, "font-size=\"12\" font-weight=\"bold\"");
     s_ += grids_(y_);
-    Appender out(s_);
-    for (int m = 0; m < 12; ++m) {
-        const int month = (m + 9) % 12 + 1;
-        const std::int32_t year = m < 3 ? span_.waterYear - 1 : span_.waterYear;
-        const double from = x_(dayNumber(year, month, 1));
-        const double to = x_(dayNumber(year, month, daysInMonth(year, month)) + 1);
-        out("<path class=\"axis\" d=\"M").px(from)(" ").px(kBottom)("v4\"/>");
-        out.text((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\"");
+    // The months' ticks and names and the flow axis's title: the same in every water
+    // year of as many days (a leap year's February is its one longer month).
+    std::string& months = shared_.months[span_.lastDay - span_.firstDay == 365 ? 1 : 0];
+    if (months.empty()) {
+        Appender out(months);
+        for (int m = 0; m < 12; ++m) {
+            const int month = (m + 9) % 12 + 1;
+            const std::int32_t year = m < 3 ? span_.waterYear - 1 : span_.waterYear;
+            const double from = x_(dayNumber(year, month, 1));
+            const double to = x_(dayNumber(year, month, daysInMonth(year, month)) + 1);
+            out("<path class=\"axis\" d=\"M").px(from)(" ").px(kBottom)("v4\"/>");
+            out.text((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\"");
+        }
+        out("<path class=\"axis\" d=\"M").px(kRight)(" ").px(kBottom)("v4\"/>\n");
+        out("<text transform=\"translate(16 ")
+            .px((kTop + kBottom) / 2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
     }
-    out("<path class=\"axis\" d=\"M").px(kRight)(" ").px(kBottom)("v4\"/>\n");
-    out("<text transform=\"translate(16 ")
-        .px((kTop + kBottom) / 2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
+    s_ += months;
+    Appender out(s_);
     out.text((kLeft + kRight) / 2, kBottom + 32, "Month of water year " + std::to_string(span_.waterYear),
              "font-size=\"11\" text-anchor=\"middle\"");
 }
