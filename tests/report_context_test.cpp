@@ -560,6 +560,27 @@ TEST(Paths, ALineOfFewerVerticesPassesEveryPoint) {
     }
 }
 
+// A line whose every point is a vertex (a zigzag wider than the tolerance) is the
+// path of its points one by one, across the writer's flushes, and a second line
+// after it carries on from its last point.
+TEST(Paths, ALineOfEveryVertexIsItsPointsOneByOne) {
+    PathWriter line, oneByOne;
+    for (int part = 0; part < 2; ++part) {
+        Polyline polyline(line, 0.25);
+        for (int i = 0; i < 2000; ++i) {
+            const double x = 62 + part * 3000 + i * 1.6481, y = 120 + (i % 2 == 0 ? 1 : -1) * (0.6 + (i % 7) * 37.3);
+            polyline.point(x, y);
+            if (i == 0) {
+                oneByOne.moveTo(x, y);
+            } else {
+                oneByOne.lineTo(x, y);
+            }
+        }
+    }
+    ASSERT_GT(oneByOne.data().size(), 3 * 4096u);
+    EXPECT_EQ(line.data(), oneByOne.data());
+}
+
 // The short way of a whole flow gives what the general conversion gives.
 TEST(CsvTable, WholeFlowsAndLongFields) {
     for (int n = -99999; n <= 99999; n += n % 1000 == 0 ? 1 : 7) {

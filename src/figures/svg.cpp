@@ -372,13 +372,30 @@ namespace {
 
 }  // namespace
 
-void PathWriter::step(char command, double x, double y) {
+namespace {
+
+// A step of a path: the point in tenths, relative to the one before.
+[[gnu::always_inline]] inline void writePathStep(char* buffer, std::size_t size, std::size_t& used, long& x0, long& y0,
+                                                 char command, double x, double y, std::string& out) {
     const long tx = tenthsOf(x), ty = tenthsOf(y);
     // The first step is relative to the origin, which makes it absolute.
-    if (used_ + 64 > sizeof buffer_) flush();
-    used_ = static_cast<std::size_t>(writeStep(buffer_ + used_, command, tx - x_, ty - y_) - buffer_);
-    x_ = tx;
-    y_ = ty;
+    if (used + 64 > size) {
+        out.append(buffer, used);
+        used = 0;
+    }
+    used = static_cast<std::size_t>(writeStep(buffer + used, command, tx - x0, ty - y0) - buffer);
+    x0 = tx;
+    y0 = ty;
+}
+
+}  // namespace
+
+void PathWriter::step(char command, double x, double y) {
+    writePathStep(buffer_, sizeof buffer_, used_, x_, y_, command, x, y, data_);
+}
+
+[[gnu::always_inline]] inline void PathWriter::lineAt(double x, double y) {
+    writePathStep(buffer_, sizeof buffer_, used_, x_, y_, 'l', x, y, data_);
 }
 
 void PathWriter::linesTo(const double* xs, const double* ys, std::size_t count) {
@@ -412,8 +429,8 @@ void Polyline::point(double x, double y) {
         return;
     }
     if (!(x > anchorX_)) {  // no step to the right: a vertex at once
-        if (pending_) path_.lineTo(lastX_, lastY_);
-        path_.lineTo(x, y);
+        if (pending_) path_.lineAt(lastX_, lastY_);
+        path_.lineAt(x, y);
         anchorX_ = x, anchorY_ = y;
         pending_ = false;
         lowSlope_ = -INFINITY, highSlope_ = INFINITY;
@@ -423,7 +440,7 @@ void Polyline::point(double x, double y) {
     const double slope = (y - anchorY_) * across;
     if (slope < lowSlope_ || slope > highSlope_) {
         // The straight line would miss a point between: the last point is a vertex.
-        path_.lineTo(lastX_, lastY_);
+        path_.lineAt(lastX_, lastY_);
         anchorX_ = lastX_, anchorY_ = lastY_;
         lowSlope_ = -INFINITY, highSlope_ = INFINITY;
         across = 1.0 / (x - anchorX_);
@@ -435,7 +452,7 @@ void Polyline::point(double x, double y) {
 }
 
 void Polyline::finish() {
-    if (pending_) path_.lineTo(lastX_, lastY_);
+    if (pending_) path_.lineAt(lastX_, lastY_);
     started_ = pending_ = false;
 }
 

@@ -130,7 +130,9 @@ public:
     bool empty() const { return data_.empty() && used_ == 0; }
 
 private:
+    friend class Polyline;  // which writes its vertices by lineAt
     void step(char command, double x, double y);
+    void lineAt(double x, double y);  // lineTo, inline where it is defined
     void flush() {
         data_.append(buffer_, used_);
         used_ = 0;
