@@ -346,23 +346,10 @@ TEST(Labels, PlacedAsByComparingWithEveryBox) {
         Box area;
         std::vector<Box> taken;
         std::optional<Box> place(double x, double y, double width, double height) {
-            const double g = 2.5;
-            const double spots[][2] = {
-                {x + g, y - g - height},
-                {x - g - width, y - g - height},
-                {x + g, y + g},
-                {x - g - width, y + g},
-                {x - width / 2, y - 2 * g - 2 * height},
-                {x - width / 2, y + 2 * g + height},
-                {x + g, y - 2 * g - 2 * height},
-                {x - g - width, y - 2 * g - 2 * height},
-                {x - width / 2, y - 3 * g - 3 * height},
-                {x - width / 2, y + 3 * g + 2 * height},
-            };
-            for (const auto& [left, top] : spots) {
+            for (const auto& [left, top] : labelSpots(x, y, width, height)) {
                 const Box box{left, top, left + width, top + height};
                 if (!box.inside(area)) continue;
-                const Box air{box.left - 1, box.top - 0.5, box.right + 1, box.bottom + 0.5};
+                const Box air = withAir(box);
                 if (std::any_of(taken.begin(), taken.end(), [&](const Box& other) { return air.overlaps(other); }))
                     continue;
                 taken.push_back(box);

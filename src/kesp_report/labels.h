@@ -3,6 +3,7 @@
 // labels placed before it, or is left out (its value stays in the tooltip).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,17 @@ struct Box {
 // pixels, from its advance widths (digits 0.636 em, a point 0.318 em): the widest
 // of the page's fonts, so the estimate holds for the others too.
 double textWidth(std::string_view text, double fontSize);
+
+// The spots a label of `width` by `height` tries near the point (x, y), in the
+// order tried: the top left corners of its box.
+struct LabelSpot {
+    double left, top;
+};
+std::array<LabelSpot, 10> labelSpots(double x, double y, double width, double height);
+
+// A label's box with the air that must stay clear around it, so that two labels
+// never touch once rounded to the pixels' tenths.
+inline Box withAir(const Box& box) { return {box.left - 1, box.top - 0.5, box.right + 1, box.bottom + 0.5}; }
 
 class LabelPlacer {
 public:
