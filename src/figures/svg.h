@@ -132,7 +132,7 @@ public:
 private:
     friend class Polyline;  // which writes its vertices by lineAt
     void step(char command, double x, double y);
-    void lineAt(double x, double y);  // lineTo, inline where it is defined
+    inline void lineAt(double x, double y);  // lineTo, inline in Polyline's own code
     void flush() {
         data_.append(buffer_, used_);
         used_ = 0;
