@@ -338,6 +338,66 @@ TEST(Labels, APlacerResetPlacesAsANewOne) {
     }
 }
 
+// The placer's cells only spare comparisons: every label goes where a placer that
+// tries each spot against every box taken before would put it, on figures shaped like
+// the panels (points along a line, many near one another, some beyond the area).
+TEST(Labels, PlacedAsByComparingWithEveryBox) {
+    struct EveryBox {
+        Box area;
+        std::vector<Box> taken;
+        std::optional<Box> place(double x, double y, double width, double height) {
+            for (const auto& [left, top] : labelSpots(x, y, width, height)) {
+                const Box box{left, top, left + width, top + height};
+                if (!box.inside(area)) continue;
+                const Box air = withAir(box);
+                if (std::any_of(taken.begin(), taken.end(), [&](const Box& other) { return air.overlaps(other); }))
+                    continue;
+                taken.push_back(box);
+                return box;
+            }
+            return std::nullopt;
+        }
+    };
+    const Box areas[] = {{63, 49, 698, 213}, {0, 0, 200, 60}, {-40.5, 10.25, 33, 700}, {5, 5, 6, 6}};
+    std::mt19937 random(11);
+    // A placer for each area, reset for each of its figures as the page's is.
+    std::vector<LabelPlacer> placers(std::begin(areas), std::end(areas));
+    int placed = 0, left = 0;
+    for (int figure = 0; figure < 400; ++figure) {
+        const Box& area = areas[figure % 4];
+        LabelPlacer& placer = placers[static_cast<std::size_t>(figure % 4)];
+        placer.reset();
+        EveryBox every{area, {}};
+        const double w = area.right - area.left, h = area.bottom - area.top;
+        std::uniform_real_distribution<double> along(-0.1, 1.1), share(0, 1), size(3, 40);
+        const int points = std::uniform_int_distribution<int>(0, 80)(random);
+        double y = area.top + h * share(random);
+        for (int i = 0; i < points; ++i) {
+            // A walk, with now and then a jump, and boxes of the sizes of points and texts.
+            y += (share(random) - 0.5) * h * (i % 9 == 0 ? 1.0 : 0.1);
+            const double x = area.left + w * along(random), r = i % 3 == 0 ? size(random) / 4 : 2.5;
+            const Box point{x - r, y - r, x + r, y + r};
+            placer.reserve(point);
+            every.taken.push_back(point);
+        }
+        for (int i = 0; i < points; ++i) {
+            const double x = area.left + w * along(random), at = area.top + h * along(random);
+            const double width = size(random), height = i % 5 == 0 ? size(random) : 12.804;
+            const std::optional<Box> a = placer.place(x, at, width, height), b = every.place(x, at, width, height);
+            ASSERT_EQ(a.has_value(), b.has_value()) << figure << " " << i;
+            if (!a) {
+                ++left;
+                continue;
+            }
+            ++placed;
+            EXPECT_EQ(a->left, b->left) << figure << " " << i;
+            EXPECT_EQ(a->top, b->top) << figure << " " << i;
+        }
+    }
+    EXPECT_GT(placed, 2000);
+    EXPECT_GT(left, 2000);
+}
+
 TEST(Labels, NeverOverlapAndStayInTheirArea) {
     LabelPlacer placer({0, 0, 200, 60});
     placer.reserve({95, 25, 105, 35});  // a point of the method
@@ -485,6 +545,27 @@ TEST(Paths, ALineOfFewerVerticesPassesEveryPoint) {
         const double onLine = x1 > x0 ? y0 + (y1 - y0) * (x - x0) / (x1 - x0) : y0;
         EXPECT_NEAR(onLine, y, 0.25 + 0.05 + 1e-9) << "x " << x;  // the tolerance, and the rounding of a vertex
     }
+}
+
+// A line whose every point is a vertex (a zigzag wider than the tolerance) is the
+// path of its points one by one, across the writer's flushes, and a second line
+// after it carries on from its last point.
+TEST(Paths, ALineOfEveryVertexIsItsPointsOneByOne) {
+    PathWriter line, oneByOne;
+    for (int part = 0; part < 2; ++part) {
+        Polyline polyline(line, 0.25);
+        for (int i = 0; i < 2000; ++i) {
+            const double x = 62 + part * 3000 + i * 1.6481, y = 120 + (i % 2 == 0 ? 1 : -1) * (0.6 + (i % 7) * 37.3);
+            polyline.point(x, y);
+            if (i == 0) {
+                oneByOne.moveTo(x, y);
+            } else {
+                oneByOne.lineTo(x, y);
+            }
+        }
+    }
+    ASSERT_GT(oneByOne.data().size(), 3 * 4096u);
+    EXPECT_EQ(line.data(), oneByOne.data());
 }
 
 // The short way of a whole flow gives what the general conversion gives.

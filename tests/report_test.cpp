@@ -283,6 +283,28 @@ TEST(Svg, AnAxisGivesTheSamePixelsWithItsLogarithmsKept) {
     EXPECT_EQ(log(0.0, logs), log(0.0));
 }
 
+// A grid kept is the grid of its axis: axes of the same range and pixels come again
+// and again, others differ in only one of them, and there are more than are kept.
+TEST(Svg, AGridKeptIsTheGridOfItsAxis) {
+    LogGrids grids(62, 664, 10);
+    const double lows[] = {0.05, 1, 2, 100, 200, 5000};
+    const double highs[] = {10, 20000, 50000, 1e6};
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> low(0, 5), high(0, 3), pixels(0, 2), many(0, 199);
+    for (int i = 0; i < 3000; ++i) {
+        const double bottom = 214 - pixels(random), top = i > 2000 ? many(random) : 40.0;
+        const Axis y = Axis::logarithmic(lows[low(random)], highs[high(random)], bottom, top);
+        ASSERT_EQ(grids(y), logGrid(y, 62, 664, 10)) << i;
+    }
+    // The same axis after others: its grid as before.
+    const Axis y = Axis::logarithmic(100, 20000, 214, 40);
+    const std::string first = grids(y);
+    for (double top = 0; top < 100; ++top) grids(Axis::logarithmic(100, 20000, 214, top));
+    EXPECT_EQ(grids(y), first);
+    EXPECT_EQ(first, logGrid(y, 62, 664, 10));
+    EXPECT_EQ(LogGrids(0, 300, 12)(y), logGrid(y, 0, 300, 12));
+}
+
 TEST(Svg, TheFigureTagAndItsTextsEscapeWhatTheyShow) {
     EXPECT_EQ(svgOpen(960, 320.25, "Flow & peaks"),
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"960\" height=\"320.3\" viewBox=\"0 0 960 320.3\" "
@@ -315,6 +337,25 @@ TEST(Svg, CoordinatesAreTheirTenthsOfAPixel) {
     std::string appended = "M";
     Appender(appended).px(1234.5)(" ").px(-0.04)(" ").px(98765432.1);
     EXPECT_EQ(appended, "M1234.5 0 98765432.1");
+}
+
+// A coordinate's text written once and then shown is what px() writes, from the
+// longest coordinates to the shortest, and after whatever stands in the appender.
+TEST(Svg, ACoordinateWrittenOnceIsItsPx) {
+    std::vector<double> values = {0.0, -0.0, 0.04, -0.05, 0.05, 9.95, 99.95, -99.94, 1e300, -1e300, NAN, INFINITY};
+    for (double v = 1e-3; v < 1e13; v *= 1.37) values.insert(values.end(), {v, -v, std::round(v), v + 0.05});
+    values.insert(values.end(), {999999999999.9, -999999999999.94, 999999999999.96});
+    std::string shown, written;
+    {
+        Appender many(shown);
+        for (double v : values) {
+            const PxText text(v);
+            EXPECT_EQ(text.view(), px(v)) << v;
+            many.px(text)(",");
+            written += px(v) + ",";
+        }
+    }
+    EXPECT_EQ(shown, written);
 }
 
 // The page's rounding is std::llround's: on halves and the doubles beside them,

@@ -136,6 +136,11 @@ void appendPx(std::string& out, double value) {
     out.append(text, writeTenths(text, tenthsOf(value)));
 }
 
+PxText::PxText(double value) {
+    static_assert(sizeof text_ >= 15 + 9);
+    size_ = static_cast<std::uint8_t>(writeTenths(text_, tenthsOf(value)) - text_);
+}
+
 std::string px(double value) {
     std::string text;
     appendPx(text, value);
@@ -328,6 +333,14 @@ Appender& Appender::px(double value) {
     number([value](char* out) { return writeTenths(out, tenthsOf(value)); });
     return *this;
 }
+Appender& Appender::px(const PxText& text) {
+    static_assert(kLongestNumber >= 16);
+    number([&text](char* out) {
+        std::memcpy(out, text.text_, 16);
+        return out + text.size_;
+    });
+    return *this;
+}
 Appender& Appender::flow(double cfs) {
     number([cfs](char* out) { return writeFlow(out, cfs); });
     return *this;
@@ -359,13 +372,30 @@ namespace {
 
 }  // namespace
 
-void PathWriter::step(char command, double x, double y) {
+namespace {
+
+// A step of a path: the point in tenths, relative to the one before.
+[[gnu::always_inline]] inline void writePathStep(char* buffer, std::size_t size, std::size_t& used, long& x0, long& y0,
+                                                 char command, double x, double y, std::string& out) {
     const long tx = tenthsOf(x), ty = tenthsOf(y);
     // The first step is relative to the origin, which makes it absolute.
-    if (used_ + 64 > sizeof buffer_) flush();
-    used_ = static_cast<std::size_t>(writeStep(buffer_ + used_, command, tx - x_, ty - y_) - buffer_);
-    x_ = tx;
-    y_ = ty;
+    if (used + 64 > size) {
+        out.append(buffer, used);
+        used = 0;
+    }
+    used = static_cast<std::size_t>(writeStep(buffer + used, command, tx - x0, ty - y0) - buffer);
+    x0 = tx;
+    y0 = ty;
+}
+
+}  // namespace
+
+void PathWriter::step(char command, double x, double y) {
+    writePathStep(buffer_, sizeof buffer_, used_, x_, y_, command, x, y, data_);
+}
+
+[[gnu::always_inline]] inline void PathWriter::lineAt(double x, double y) {
+    writePathStep(buffer_, sizeof buffer_, used_, x_, y_, 'l', x, y, data_);
 }
 
 void PathWriter::linesTo(const double* xs, const double* ys, std::size_t count) {
@@ -399,8 +429,8 @@ void Polyline::point(double x, double y) {
         return;
     }
     if (!(x > anchorX_)) {  // no step to the right: a vertex at once
-        if (pending_) path_.lineTo(lastX_, lastY_);
-        path_.lineTo(x, y);
+        if (pending_) path_.lineAt(lastX_, lastY_);
+        path_.lineAt(x, y);
         anchorX_ = x, anchorY_ = y;
         pending_ = false;
         lowSlope_ = -INFINITY, highSlope_ = INFINITY;
@@ -410,7 +440,7 @@ void Polyline::point(double x, double y) {
     const double slope = (y - anchorY_) * across;
     if (slope < lowSlope_ || slope > highSlope_) {
         // The straight line would miss a point between: the last point is a vertex.
-        path_.lineTo(lastX_, lastY_);
+        path_.lineAt(lastX_, lastY_);
         anchorX_ = lastX_, anchorY_ = lastY_;
         lowSlope_ = -INFINITY, highSlope_ = INFINITY;
         across = 1.0 / (x - anchorX_);
@@ -422,7 +452,7 @@ void Polyline::point(double x, double y) {
 }
 
 void Polyline::finish() {
-    if (pending_) path_.lineTo(lastX_, lastY_);
+    if (pending_) path_.lineAt(lastX_, lastY_);
     started_ = pending_ = false;
 }
 
@@ -542,6 +572,16 @@ std::string logGrid(const Axis& y, double left, double right, double fontSize) {
     }
     out.flush();
     return s;
+}
+
+const std::string& LogGrids::operator()(const Axis& y) {
+    // Two log axes are the same where their values and pixels are.
+    for (const Grid& g : grids_)
+        if (g.low == y.low() && g.high == y.high() && g.from == y.from() && g.to == y.to()) return g.text;
+    std::string text = logGrid(y, left_, right_, fontSize_);
+    if (grids_.size() == kKept) return unkept_ = std::move(text);
+    grids_.push_back({y.low(), y.high(), y.from(), y.to(), std::move(text)});
+    return grids_.back().text;
 }
 
 std::vector<double> linearTicks(double low, double high, int count) {

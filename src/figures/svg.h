@@ -21,6 +21,21 @@ std::string xmlEscaped(std::string_view text);
 std::string px(double value);
 void appendPx(std::string& out, double value);
 
+// A coordinate's text as px() writes it, written once for the several places that
+// show it (a point where two lines of a figure meet).
+class PxText {
+public:
+    explicit PxText(double value);
+    std::string_view view() const { return {text_, size_}; }
+
+private:
+    friend class Appender;
+    // At most 15 characters (a coordinate below 10^12 pixels), and room for the
+    // writer's overrun; the first 16 copied whole.
+    char text_[24] = {};
+    std::uint8_t size_;
+};
+
 // Pieces added to the end of a figure's text, gathered a few kilobytes at a time
 // and added on flush() or at the end of the appender's life: the text must take
 // nothing else meanwhile. Coordinates as px() writes them, numbers as shown*().
@@ -39,8 +54,9 @@ public:
     }
     Appender& escaped(std::string_view text);  // as xmlEscaped
     Appender& px(double value);
-    Appender& flow(double cfs);      // as shownFlow
-    Appender& inches(double value);  // as shownInches
+    Appender& px(const PxText& text);  // the same as px(value)
+    Appender& flow(double cfs);        // as shownFlow
+    Appender& inches(double value);    // as shownInches
     Appender& integer(long long value);
     Appender& date(std::int32_t year, int month, int day);  // as isoDate
     // A text element, as svgText writes it.
@@ -114,7 +130,9 @@ public:
     bool empty() const { return data_.empty() && used_ == 0; }
 
 private:
+    friend class Polyline;  // which writes its vertices by lineAt
     void step(char command, double x, double y);
+    inline void lineAt(double x, double y);  // lineTo, inline in Polyline's own code
     void flush() {
         data_.append(buffer_, used_);
         used_ = 0;
@@ -195,6 +213,8 @@ public:
     }
     double low() const { return low_; }
     double high() const { return high_; }
+    double from() const { return from_; }  // the pixels of low and high
+    double to() const { return to_; }
 
 private:
     Axis(bool log, double low, double high, double from, double to);
@@ -216,6 +236,25 @@ std::vector<double> logTicks(double low, double high);
 // the steps lie far enough apart for the text, else every decade, else every
 // second or fifth decade, so that labels never overlap.
 std::string logGrid(const Axis& y, double left, double right, double fontSize);
+
+// The grids of log axes from x `left` to `right` as logGrid writes them, kept for
+// axes that come again: the figures of one record span few different ranges (some
+// ten among a hundred water years). A grid's text holds until the next call.
+class LogGrids {
+public:
+    LogGrids(double left, double right, double fontSize) : left_(left), right_(right), fontSize_(fontSize) {}
+    const std::string& operator()(const Axis& y);
+
+private:
+    static constexpr std::size_t kKept = 64;  // beyond, a grid is written anew each time
+    struct Grid {
+        double low, high, from, to;
+        std::string text;
+    };
+    double left_, right_, fontSize_;
+    std::vector<Grid> grids_;
+    std::string unkept_;
+};
 
 // About `count` ticks of a linear axis from `low` to `high`, at a step of 1, 2 or 5
 // times a power of ten, with 0 among them when it lies within.

@@ -56,10 +56,10 @@ bool LabelPlacer::free(const Box& box) const {
     return !taken;
 }
 
-std::optional<Box> LabelPlacer::place(double x, double y, double width, double height) {
+std::array<LabelSpot, 10> labelSpots(double x, double y, double width, double height) {
     // Above right, above left, below right, below left, then higher and lower.
     constexpr double kGap = 2.5;
-    const double spots[][2] = {
+    return {{
         {x + kGap, y - kGap - height},
         {x - kGap - width, y - kGap - height},
         {x + kGap, y + kGap},
@@ -70,11 +70,13 @@ std::optional<Box> LabelPlacer::place(double x, double y, double width, double h
         {x - kGap - width, y - 2 * kGap - 2 * height},
         {x - width / 2, y - 3 * kGap - 3 * height},
         {x - width / 2, y + 3 * kGap + 2 * height},
-    };
-    for (const auto& [left, top] : spots) {
+    }};
+}
+
+std::optional<Box> LabelPlacer::place(double x, double y, double width, double height) {
+    for (const auto& [left, top] : labelSpots(x, y, width, height)) {
         const Box box{left, top, left + width, top + height};
-        // Air on each side, so that two labels never touch once rounded to the pixels' tenths.
-        if (!box.inside(area_) || !free({box.left - 1, box.top - 0.5, box.right + 1, box.bottom + 0.5})) continue;
+        if (!box.inside(area_) || !free(withAir(box))) continue;
         reserve(box);
         return box;
     }

@@ -3,6 +3,7 @@
 // labels placed before it, or is left out (its value stays in the tooltip).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,17 @@ struct Box {
 // of the page's fonts, so the estimate holds for the others too.
 double textWidth(std::string_view text, double fontSize);
 
+// The spots a label of `width` by `height` tries near the point (x, y), in the
+// order tried: the top left corners of its box.
+struct LabelSpot {
+    double left, top;
+};
+std::array<LabelSpot, 10> labelSpots(double x, double y, double width, double height);
+
+// A label's box with the air that must stay clear around it, so that two labels
+// never touch once rounded to the pixels' tenths.
+inline Box withAir(const Box& box) { return {box.left - 1, box.top - 0.5, box.right + 1, box.bottom + 0.5}; }
+
 class LabelPlacer {
 public:
     explicit LabelPlacer(Box area);
@@ -42,7 +54,7 @@ private:
     // The boxes taken, by the columns of the area they reach into: a spot is
     // compared with the few boxes near it, in a column's own array (room for eight
     // made at the start, which spares most of the growing).
-    static constexpr double kColumn = 32;
+    static constexpr double kColumn = 16;
     std::size_t columnOf(double x) const;
     bool free(const Box& box) const;
     Box area_;

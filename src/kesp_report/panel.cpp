@@ -96,6 +96,8 @@ public:
           PanelsShared& shared)
         : s_(page),
           logs_(shared.logs),
+          grids_(shared.grids),
+          shared_(shared),
           placer_(shared.labels),
           run_(run),
           context_(context),
@@ -122,12 +124,14 @@ private:
     void notes();
     void days();
     void places();
-    void event(std::int32_t peak);
-    void labels();
+    void event(Appender& out, std::int32_t peak);
+    void labels(Appender& out);
     void title(Appender& out, std::int32_t peak) const;
 
     std::string& s_;
     AxisLogs& logs_;
+    LogGrids& grids_;
+    PanelsShared& shared_;
     LabelPlacer& placer_;
     const ReproducedRun& run_;
     const RunContext& context_;
@@ -151,19 +155,26 @@ void Panel::range() {
 
 void Panel::axes(const std::string& title) {
     s_ += svgText(8, 15, title, "font-size=\"12\" font-weight=\"bold\"");
-    s_ += logGrid(y_, kLeft, kRight, kTickFont);
-    Appender out(s_);
-    for (int m = 0; m < 12; ++m) {
-        const int month = (m + 9) % 12 + 1;
-        const std::int32_t year = m < 3 ? span_.waterYear - 1 : span_.waterYear;
-        const double from = x_(dayNumber(year, month, 1));
-        const double to = x_(dayNumber(year, month, daysInMonth(year, month)) + 1);
-        out("<path class=\"axis\" d=\"M").px(from)(" ").px(kBottom)("v4\"/>");
-        out.text((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\"");
+    s_ += grids_(y_);
+    // The months' ticks and names and the flow axis's title: the same in every water
+    // year of as many days (a leap year's February is its one longer month).
+    std::string& months = shared_.months[span_.lastDay - span_.firstDay == 365 ? 1 : 0];
+    if (months.empty()) {
+        Appender out(months);
+        for (int m = 0; m < 12; ++m) {
+            const int month = (m + 9) % 12 + 1;
+            const std::int32_t year = m < 3 ? span_.waterYear - 1 : span_.waterYear;
+            const double from = x_(dayNumber(year, month, 1));
+            const double to = x_(dayNumber(year, month, daysInMonth(year, month)) + 1);
+            out("<path class=\"axis\" d=\"M").px(from)(" ").px(kBottom)("v4\"/>");
+            out.text((from + to) / 2, kBottom + 15, kMonths[m], "font-size=\"10\" text-anchor=\"middle\"");
+        }
+        out("<path class=\"axis\" d=\"M").px(kRight)(" ").px(kBottom)("v4\"/>\n");
+        out("<text transform=\"translate(16 ")
+            .px((kTop + kBottom) / 2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
     }
-    out("<path class=\"axis\" d=\"M").px(kRight)(" ").px(kBottom)("v4\"/>\n");
-    out("<text transform=\"translate(16 ")
-        .px((kTop + kBottom) / 2)(")rotate(-90)\" font-size=\"11\" text-anchor=\"middle\">Flow, cfs</text>\n");
+    s_ += months;
+    Appender out(s_);
     out.text((kLeft + kRight) / 2, kBottom + 32, "Month of water year " + std::to_string(span_.waterYear),
              "font-size=\"11\" text-anchor=\"middle\"");
 }
@@ -264,19 +275,20 @@ void Panel::places() {
 
 // One peak: the recession before it carried on from TA to TBC (dashed), the rise
 // there from QB to QC, and the peak.
-void Panel::event(std::int32_t peak) {
+void Panel::event(Appender& out, std::int32_t peak) {
     const PeakRow& r = run_.state->peaks.rows[peak];
     const auto& [xa, xc, xp, a, b, c, yp, recharge] = places_[static_cast<std::size_t>(peak - span_.firstPeak)];
     std::string clipped;
     for (const auto& [name, l] : {std::pair{"QA", a}, std::pair{"QB", b}, std::pair{"QC", c}})
         if (l.clipped) (clipped += clipped.empty() ? "" : " ") += name;
-    Appender out(s_);
     out("<g class=\"event")(r.RECH < 0.0f ? " negative" : "")("\" data-peak=\"").integer(peak)("\"");
     if (!clipped.empty()) out(" data-clipped=\"")(clipped)("\"");
     out("><title>");
     title(out, peak);  // words and numbers of its own, nothing to escape
     if (!clipped.empty()) out("; ")(clipped)(" below the axis, drawn at its floor");
     out("</title>");
+    // The critical time and the flows there, where the lines meet: written once.
+    const PxText atC(xc), atB(b.y), atQC(c.y);
     // The curve before the peak is straight on the log axis; where one end lies
     // below the floor it is cut where it crosses the floor.
     if (!a.clipped || !b.clipped) {
@@ -287,10 +299,15 @@ void Panel::event(std::int32_t peak) {
             (a.clipped ? x0 : x1) = xa + share * (xc - xa);
             (a.clipped ? y0 : y1) = kBottom;
         }
-        out("<path class=\"before\" d=\"M").px(x0)(" ").px(y0)("L").px(x1)(" ").px(y1)("\"/>");
+        out("<path class=\"before\" d=\"M").px(x0)(" ").px(y0)("L");
+        if (x1 == xc && y1 == b.y) {
+            out.px(atC)(" ").px(atB)("\"/>");
+        } else {
+            out.px(x1)(" ").px(y1)("\"/>");
+        }
     }
-    if (!b.clipped || !c.clipped) out("<path class=\"rise\" d=\"M").px(xc)(" ").px(b.y)("V").px(c.y)("\"/>");
-    if (!c.clipped) out("<path class=\"after\" d=\"M").px(xc)(" ").px(c.y)("h0\"/>");
+    if (!b.clipped || !c.clipped) out("<path class=\"rise\" d=\"M").px(atC)(" ").px(atB)("V").px(atQC)("\"/>");
+    if (!c.clipped) out("<path class=\"after\" d=\"M").px(atC)(" ").px(atQC)("h0\"/>");
     // A clipped value: a mark on the floor under it.
     for (const auto& [x, clip] : {std::pair{xa, a.clipped}, std::pair{xc, b.clipped || c.clipped}})
         if (clip) out("<path class=\"clipped\" d=\"M").px(x - 3.5)(" ").px(kBottom - 6)("h7l-3.5 6z\"/>");
@@ -301,7 +318,7 @@ void Panel::event(std::int32_t peak) {
 // The recharge labels, over everything else, and clear of one another and of the
 // points of the method; the largest first, so that where room runs out the small
 // ones go (their values stay in the tooltips).
-void Panel::labels() {
+void Panel::labels(Appender& out) {
     const PeakTable& peaks = run_.state->peaks;
     LabelPlacer& placer = placer_;
     placer.reset();
@@ -315,7 +332,6 @@ void Panel::labels() {
     std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
         return std::fabs(peaks.rows[a].RECH) > std::fabs(peaks.rows[b].RECH);
     });
-    Appender out(s_);
     for (std::int32_t k : order) {
         const PeakRow& r = peaks.rows[k];
         const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
@@ -373,9 +389,9 @@ void Panel::draw() {
     notes();
     days();
     places();
-    for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) event(k);
-    labels();
     Appender out(s_);
+    for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) event(out, k);
+    labels(out);
     out("</g>\n<path class=\"axis\" d=\"M")
         .px(kLeft)(" ")
         .px(kTop)("V")
@@ -385,7 +401,7 @@ void Panel::draw() {
 
 }  // namespace
 
-PanelsShared::PanelsShared() : labels(kLabelArea) {}
+PanelsShared::PanelsShared() : grids(kLeft, kRight, kTickFont), labels(kLabelArea) {}
 
 void waterYearPanel(std::string& page, const ReproducedRun& run, const RunContext& context, const PanelSpan& span,
                     PanelsShared& shared) {

@@ -43,11 +43,14 @@ struct PanelSpan {
 // are found in one pass over each.
 std::vector<PanelSpan> panelSpans(const ReproducedRun& run);
 
-// What the panels of a page share: the flows' logarithms, and the label placer,
-// whose memory one panel leaves to the next.
+// What the panels of a page share: the flows' logarithms, the grids of their axes
+// (few ranges come among the water years) and their month axes, and the label
+// placer, whose memory one panel leaves to the next.
 struct PanelsShared {
     PanelsShared();
     AxisLogs logs;
+    LogGrids grids;         // of the flow axes
+    std::string months[2];  // the month axis of water years of 365 and of 366 days, once written
     LabelPlacer labels;
 };
 

@@ -542,6 +542,61 @@ TEST_F(KespReportContext, EveryPanelHoldsTheMethodOrMarksWhatItClips) {
     }
 }
 
+// Each panel's month ticks stand at the first days of its months, across the plot
+// from x 62 to 664: a leap year's March and after a day's width later than another's.
+TEST_F(KespReportContext, MonthTicksAtTheFirstDaysOfTheMonths) {
+    const int days[] = {31, 30, 31, 31, 28, 31, 30, 31, 30, 31, 31, 30};  // October to September
+    for (const WorkDir* dir : reports()) {
+        const std::string page = dir->read("kesp-report.html");
+        std::size_t leap = 0, drawn = 0;
+        for (std::string_view panel : pieces(page, "<div class=\"panel\"", "</div>")) {
+            const std::vector<std::string_view> ticks = pieces(panel, "<path class=\"axis\" d=\"M", " 214v4");
+            if (ticks.empty()) continue;  // a water year without days
+            ASSERT_EQ(ticks.size(), 13u);
+            const int wy =
+                static_cast<int>(number(attribute(panel.substr(panel.find("<svg")), "data-water-year").value_or("")));
+            const bool isLeap = (wy % 4 == 0 && wy % 100 != 0) || wy % 400 == 0;
+            leap += isLeap ? 1 : 0;
+            ++drawn;
+            const int length = isLeap ? 366 : 365;
+            int offset = 0;
+            for (std::size_t m = 0; m < 13; ++m) {
+                const double x = number(ticks[m].substr(std::string_view("<path class=\"axis\" d=\"M").size()));
+                EXPECT_NEAR(x, 62 + 602.0 * offset / length, 0.0501) << wy << " " << m;
+                if (m < 12) offset += days[m] + (m == 4 && isLeap ? 1 : 0);
+            }
+        }
+        if (drawn >= 4) {
+            EXPECT_GT(leap, 0u);
+        }
+    }
+}
+
+// The lines of a peak meet at its critical time: the recession before it ends where
+// the rise begins (where neither end is clipped), and the curve after the peak
+// begins where the rise ends.
+TEST_F(KespReportContext, ThePeaksLinesMeetAtTheCriticalTime) {
+    for (const WorkDir* dir : reports()) {
+        const std::string page = dir->read("kesp-report.html");
+        std::size_t met = 0;
+        for (std::string_view event : pieces(page, "<g class=\"event", "</g>")) {
+            const std::string before = between(event, "<path class=\"before\" d=\"M", "\"");
+            const std::string rise = between(event, "<path class=\"rise\" d=\"M", "\"");
+            const std::string after = between(event, "<path class=\"after\" d=\"M", "h0\"");
+            if (rise.empty() || after.empty() || before.empty()) continue;
+            const std::size_t v = rise.find('V');
+            ASSERT_NE(v, std::string::npos) << rise;
+            const std::string riseFrom = rise.substr(0, v), riseTo = rise.substr(v + 1);
+            EXPECT_EQ(after, riseFrom.substr(0, riseFrom.find(' ') + 1) + riseTo) << event;
+            if (event.find("data-clipped") == std::string_view::npos) {
+                EXPECT_EQ(before.substr(before.find('L') + 1), riseFrom) << event;
+                ++met;
+            }
+        }
+        EXPECT_GT(met, 0u);
+    }
+}
+
 // Text large enough to read, a tooltip for every peak, axis titles with units,
 // a link to every panel, and numbers rounded as a hydrologist writes them.
 TEST_F(KespReportContext, ThePageIsReadableAndRounded) {
