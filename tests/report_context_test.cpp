@@ -398,6 +398,24 @@ TEST(Labels, PlacedAsByComparingWithEveryBox) {
     EXPECT_GT(left, 2000);
 }
 
+// A label goes next to its own point, as a panel reserves it: above right, then
+// above left, below right and below left as those are taken, each clear of the
+// point's box by the label's air.
+TEST(Labels, TakeTheSpotsNextToTheirPointFirst) {
+    const LabelSpot expected[] = {{103.5, 15.5}, {76.5, 15.5}, {103.5, 33.5}, {76.5, 33.5}};
+    for (std::size_t taken = 0; taken < std::size(expected); ++taken) {
+        LabelPlacer placer({0, 0, 200, 60});
+        placer.reserve(pointBox(100, 30));
+        for (std::size_t k = 0; k < taken; ++k)
+            placer.reserve({expected[k].left, expected[k].top, expected[k].left + 20, expected[k].top + 11});
+        const std::optional<Box> box = placer.place(100, 30, 20, 11);
+        ASSERT_TRUE(box) << taken;
+        EXPECT_EQ(box->left, expected[taken].left) << taken;
+        EXPECT_EQ(box->top, expected[taken].top) << taken;
+        EXPECT_FALSE(withAir(*box).overlaps(pointBox(100, 30))) << taken;
+    }
+}
+
 TEST(Labels, NeverOverlapAndStayInTheirArea) {
     LabelPlacer placer({0, 0, 200, 60});
     placer.reserve({95, 25, 105, 35});  // a point of the method

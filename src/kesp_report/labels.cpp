@@ -57,8 +57,9 @@ bool LabelPlacer::free(const Box& box) const {
 }
 
 std::array<LabelSpot, 10> labelSpots(double x, double y, double width, double height) {
-    // Above right, above left, below right, below left, then higher and lower.
-    constexpr double kGap = 2.5;
+    // Above right, above left, below right, below left, then higher and lower; the
+    // nearest as near as a label's air lets it be to its own point's box.
+    constexpr double kGap = POINT_REACH + std::max(LABEL_AIR_X, LABEL_AIR_Y);
     return {{
         {x + kGap, y - kGap - height},
         {x - kGap - width, y - kGap - height},

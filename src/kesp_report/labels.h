@@ -34,9 +34,16 @@ struct LabelSpot {
 };
 std::array<LabelSpot, 10> labelSpots(double x, double y, double width, double height);
 
-// A label's box with the air that must stay clear around it, so that two labels
-// never touch once rounded to the pixels' tenths.
-inline Box withAir(const Box& box) { return {box.left - 1, box.top - 0.5, box.right + 1, box.bottom + 0.5}; }
+// The air that must stay clear around a label's box, so that two labels never
+// touch once rounded to the pixels' tenths.
+inline constexpr double LABEL_AIR_X = 1, LABEL_AIR_Y = 0.5;
+inline Box withAir(const Box& box) {
+    return {box.left - LABEL_AIR_X, box.top - LABEL_AIR_Y, box.right + LABEL_AIR_X, box.bottom + LABEL_AIR_Y};
+}
+
+// The box a point of the method keeps clear of labels: its mark, 5 pixels across.
+inline constexpr double POINT_REACH = 2.5;
+inline Box pointBox(double x, double y) { return {x - POINT_REACH, y - POINT_REACH, x + POINT_REACH, y + POINT_REACH}; }
 
 class LabelPlacer {
 public:

@@ -325,8 +325,7 @@ void Panel::labels(Appender& out) {
     std::vector<std::int32_t> order;
     for (std::int32_t k = span_.firstPeak; k <= span_.lastPeak; ++k) {
         const PeakPlaces& at = places_[static_cast<std::size_t>(k - span_.firstPeak)];
-        for (const auto& [x, y] : {std::pair{at.xp, at.yp}, std::pair{at.xc, at.c.y}})
-            placer.reserve({x - 2.5, y - 2.5, x + 2.5, y + 2.5});
+        for (const auto& [x, y] : {std::pair{at.xp, at.yp}, std::pair{at.xc, at.c.y}}) placer.reserve(pointBox(x, y));
         order.push_back(k);
     }
     std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
