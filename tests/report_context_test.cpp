@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <iterator>
 #include <random>
@@ -14,6 +15,7 @@
 #include "figures/svg.h"
 #include "kesp_report/baseflow.h"
 #include "kesp_report/context.h"
+#include "kesp_report/html.h"
 #include "kesp_report/labels.h"
 #include "kesp_report/panel.h"
 #include "kesp_report/record_notes.h"
@@ -148,6 +150,44 @@ TEST(Context, RunsOfIdenticalFlowAndOfQualifiedDays) {
     EXPECT_TRUE(marked[0].first == 2 && marked[0].last == 3 && marked[0].flags == kProvisional);
     EXPECT_TRUE(marked[1].first == 4 && marked[1].flags == (kProvisional | kEstimated));
     EXPECT_TRUE(marked[2].first == 6 && marked[2].flags == kEstimated);
+}
+
+// The overview's columns gathered column by column hold what the days taken one
+// by one give them: on series that begin before the axis, within it or after it,
+// reach past its end or not, with days without data, recession days and
+// qualified days scattered, and axes of fewer days than columns.
+TEST(Overview, ColumnByColumnAsDayByDay) {
+    std::mt19937 random(20270105);
+    auto state = std::make_unique<RunState>();
+    DaySeries& series = state->series;
+    for (int round = 0; round < 300; ++round) {
+        const std::int32_t axisFirst = dayNumber(1950, 1, 1);
+        const std::int64_t axisDays = round % 10 == 0 ? 1 + random() % 40 : 300 + random() % 20000;
+        const int columns = round % 7 == 0 ? 1 + static_cast<int>(random() % 5) : 1360;
+        series.firstDay = axisFirst + static_cast<std::int32_t>(random() % 400) - 200;
+        series.count = static_cast<std::int32_t>(random() % (axisDays + 400));
+        RunContext context;
+        context.baseflow.resize(static_cast<std::size_t>(series.count));
+        context.qualifier.resize(static_cast<std::size_t>(series.count));
+        for (std::int32_t p = 1; p <= series.count; ++p) {
+            const unsigned r = random();
+            series.flow[p] = r % 23 == 0 ? kNoData : r % 19 == 0 ? 0.0f : static_cast<float>(r % 5000) / 7.0f;
+            series.flag.set(p, r % 13 == 0);
+            context.baseflow[static_cast<std::size_t>(p - 1)] = series.flow[p] * 0.5f;
+            context.qualifier[static_cast<std::size_t>(p - 1)] = r % 97 == 0 ? kEstimated : r % 89 == 0 ? 3 : 0;
+        }
+        const DayColumns general = dayColumns(series, context, axisFirst, axisDays, columns, false);
+        const DayColumns quick = dayColumns(series, context, axisFirst, axisDays, columns);
+        ASSERT_EQ(quick.low, general.low) << round;
+        ASSERT_EQ(quick.high, general.high) << round;
+        ASSERT_EQ(quick.days, general.days) << round;
+        ASSERT_EQ(quick.recession, general.recession) << round;
+        ASSERT_EQ(quick.marked, general.marked) << round;
+        ASSERT_EQ(quick.lowest, general.lowest) << round;
+        ASSERT_EQ(quick.highest, general.highest) << round;
+        for (std::size_t c = 0; c < general.baseSum.size(); ++c)  // NaN where a day has no data
+            ASSERT_TRUE(std::memcmp(&quick.baseSum[c], &general.baseSum[c], sizeof(double)) == 0) << round << " " << c;
+    }
 }
 
 // The text of a record, a line of its own for each of `lines`.
