@@ -312,6 +312,49 @@ TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
     EXPECT_GT(std::count(general.qualifiers.begin(), general.qualifiers.end(), kEstimated), 10);
 }
 
+// A record that runs on from month to month, December to January and through the
+// end of February in leap years and others, read the short way as the general way
+// reads it: with months left out, given twice or out of order, and first days of
+// a month that it does not have (the 31st of a month of 30, the 29th of February
+// 1900), up to the last month that has a date of four digits.
+TEST(RecordNotes, MonthAfterMonthTheShortWayReadsAsTheGeneralWay) {
+    std::mt19937 random(20270105);
+    const char* const rests[] = {"\t12\t", "\t12\tP", "\t7\te", "\t\tA", "\t12", "\t3\tP:e\tx"};
+    for (const std::int32_t startYear : {1899, 1903, 9998}) {
+        std::string text = record({"# station 77700001 Synthetic creek", "agency_cd\tsite_no", "5s\t15s"});
+        std::int32_t year = startYear, month = 10;
+        for (int months = 0; months < 30; ++months) {
+            const int days = daysInMonth(year, month);
+            const unsigned r = random() % 6;
+            const int firstDay = r == 0 ? days + 1 : r == 1 ? 0 : r == 2 ? 29 : 1;  // some that are no day
+            for (int day = firstDay; day <= std::max(days, firstDay); ++day) {
+                const std::string date = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) +
+                                         (day < 10 ? "-0" : "-") + std::to_string(day);
+                ((text += "XX\t77700001\t") += date) += rests[random() % std::size(rests)];
+                text += random() % 3 == 0 ? "\r\n" : "\n";
+            }
+            // The next month mostly; else one left out, the same again or the one before.
+            const unsigned step = random() % 10;
+            const int by = step == 0 ? 2 : step == 1 ? 0 : step == 2 ? -1 : 1;
+            month += by;
+            if (month > 12) month -= 12, ++year;
+            if (month < 1) month += 12, --year;
+        }
+        const std::int32_t first = dayNumber(startYear, 10, 1);
+        RecordScanner general(first, 1000, false);
+        general.addText(text);
+        const RecordNotes expected = general.finish();
+        EXPECT_EQ(scanRecordNotes(text, first, 1000).qualifiers, expected.qualifiers) << startYear;
+        for (std::size_t piece : {3u, 17u, 64u, 1000u}) {
+            RecordScanner scanner(first, 1000);
+            for (std::size_t at = 0; at < text.size(); at += piece)
+                scanner.addText(std::string_view(text).substr(at, piece));
+            EXPECT_EQ(scanner.finish().qualifiers, expected.qualifiers) << startYear << " " << piece;
+        }
+        EXPECT_GT(std::count(expected.qualifiers.begin(), expected.qualifiers.end(), kProvisional), 20);
+    }
+}
+
 TEST(RecordNotes, AStationNamedOnlyWhereTheNumbersAgree) {
     const struct {
         std::string text;

@@ -227,14 +227,63 @@ std::size_t RecordScanner::repeatedLines(std::string_view text) {
         std::memcpy(&c, line + last, 8);
         return ((a ^ first8) | (b ^ middle8) | (c ^ last8)) == 0;
     };
+    // The day of the month of the line at `line`, if within `monthDays` and followed by a tab; else 0.
+    const auto dayAt = [kept](const char* line, std::int32_t monthDays) {
+        const unsigned tens = static_cast<unsigned char>(line[kept]) - static_cast<unsigned>('0');
+        const unsigned ones = static_cast<unsigned char>(line[kept + 1]) - static_cast<unsigned>('0');
+        const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
+        if (tens > 9 || ones > 9 || dayOfMonth < 1 || dayOfMonth > monthDays || line[kept + 2] != '\t') return 0;
+        return dayOfMonth;
+    };
+    // The kept start with the month after its own, in words as the kept one, which
+    // the first line of that month repeats: "YYYY-MM-" is the last 8 characters.
+    std::uint64_t nextFirst8 = 0, nextMiddle8 = 0, nextLast8 = 0;
+    std::int32_t nextYear = 0, nextMonth = 0;
+    const auto prepareNext = [&] {
+        const char* const date = kept_ + kept - 8;
+        const int year = digits(std::string_view(date, 4)), month = digits(std::string_view(date + 5, 2));
+        nextYear = month == 12 ? year + 1 : year;
+        nextMonth = month == 12 ? 1 : month + 1;
+        if (nextYear > 9999) return false;  // no longer a date of four digits
+        char next[24];
+        std::memcpy(next, kept_, kept);
+        char* at = next + kept - 8;
+        for (int i = 3, y = nextYear; i >= 0; --i, y /= 10) at[i] = static_cast<char>('0' + y % 10);
+        at[5] = static_cast<char>('0' + nextMonth / 10);
+        at[6] = static_cast<char>('0' + nextMonth % 10);
+        std::memcpy(&nextFirst8, next, 8);
+        std::memcpy(&nextMiddle8, next + middle, 8);
+        std::memcpy(&nextLast8, next + last, 8);
+        return true;
+    };
+    bool nextGiven = inWords && prepareNext();
     unsigned char* const qualifiers = notes_.qualifiers.data();
     const std::uint64_t days = notes_.qualifiers.size();
-    const std::int64_t dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;  // the month's day 0
-    while (static_cast<std::size_t>(end - p) >= kept + 3 && repeats(p)) {
-        const unsigned tens = static_cast<unsigned char>(p[kept]) - static_cast<unsigned>('0');
-        const unsigned ones = static_cast<unsigned char>(p[kept + 1]) - static_cast<unsigned>('0');
-        const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
-        if (tens > 9 || ones > 9 || dayOfMonth < 1 || dayOfMonth > monthDays_ || p[kept + 2] != '\t') break;
+    std::int64_t dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;  // the month's day 0
+    while (static_cast<std::size_t>(end - p) >= kept + 3) {
+        std::int32_t dayOfMonth = 0;
+        if (repeats(p)) {
+            dayOfMonth = dayAt(p, monthDays_);
+            if (dayOfMonth == 0) break;
+        } else {
+            // The first line of the next month, of a good day: it is kept instead,
+            // as the general way would keep it.
+            if (!nextGiven) break;
+            std::uint64_t a, b, c;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + middle, 8);
+            std::memcpy(&c, p + last, 8);
+            if (((a ^ nextFirst8) | (b ^ nextMiddle8) | (c ^ nextLast8)) != 0) break;
+            const std::int32_t nextDays = daysInMonth(nextYear, nextMonth);
+            dayOfMonth = dayAt(p, nextDays);
+            if (dayOfMonth == 0) break;
+            std::memcpy(kept_, p, kept);
+            first8 = nextFirst8, middle8 = nextMiddle8, last8 = nextLast8;
+            monthStart_ += monthDays_;
+            monthDays_ = nextDays;
+            dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;
+            nextGiven = prepareNext();
+        }
         const char* q = p + kept + 3;
         unsigned char flags = 0;
         // The usual end of a line within the next eight characters: its flow, then
