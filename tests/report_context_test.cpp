@@ -190,6 +190,81 @@ TEST(Overview, ColumnByColumnAsDayByDay) {
     }
 }
 
+// The context's one pass over the days gives what each part gives alone: the base
+// flow as separateBaseflow, each quarter as its days summed (depthsOfDays), the
+// totals as a plain sum, to the bit; on records that begin and end within a
+// quarter, with days without data. And the runs of one flow or of one qualifier
+// are each whole and all there.
+TEST(Context, ItsOnePassAsEachPartAlone) {
+    std::mt19937 random(20270106);
+    const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int round = 0; round < 40; ++round) {
+        ReproducedRun run = steadyRun(0);
+        RunState& s = *run.state;
+        s.settings.drainageArea = 12.5f + static_cast<float>(round);
+        s.series.firstDay = dayNumber(1991, 1, 1) + static_cast<std::int32_t>(random() % 200) - 100;
+        s.series.count = 300 + static_cast<std::int32_t>(random() % 900);
+        float flow = 20.0f;
+        for (std::int32_t p = 1; p <= s.series.count; ++p) {
+            const unsigned r = random() % 100;
+            if (r < 40) flow = static_cast<float>(1 + random() % 400) / 4.0f;  // else the day before's
+            s.series.flow[p] = r == 99 ? kNoData : r == 98 ? 0.0f : flow;
+        }
+        RecordNotes notes;
+        notes.qualifiers.resize(static_cast<std::size_t>(s.series.count));
+        for (std::size_t d = 0; d < notes.qualifiers.size(); ++d)
+            notes.qualifiers[d] = random() % 50 == 0           ? static_cast<unsigned char>(1 + random() % 3)
+                                  : d > 0 && random() % 4 != 0 ? notes.qualifiers[d - 1]
+                                                               : 0;
+        const std::vector<unsigned char> flags = notes.qualifiers;
+        const RunContext c = buildContext(run, std::move(notes));
+        const std::span<const float> flows(s.series.flow + 1, static_cast<std::size_t>(s.series.count));
+        const std::vector<float> base = separateBaseflow(flows, c.filter);
+        ASSERT_EQ(c.baseflow.size(), base.size());
+        ASSERT_TRUE(std::memcmp(c.baseflow.data(), base.data(), base.size() * sizeof(float)) == 0) << round;
+        const double toInches = INCHES_PER_CFS_DAY_PER_SQ_MI / s.settings.drainageArea;
+        for (std::int32_t year = 1991; year <= 1993; ++year)
+            for (int q = 0; q < 4; ++q) {
+                const FlowDepths alone = depthsOfDays(s.series, base, toInches, dayNumber(year, 3 * q + 1, 1),
+                                                      dayNumber(year, 3 * q + 3, daysInMonth(year, 3 * q + 3)));
+                const FlowDepths& quarter = c.year(1991, year).quarters[q];
+                EXPECT_EQ(quarter.complete, alone.complete) << round << " " << year << " Q" << q + 1;
+                EXPECT_TRUE(sameBits(quarter.runoffIn, alone.runoffIn) &&
+                            sameBits(quarter.baseflowIn, alone.baseflowIn))
+                    << round << " " << year << " Q" << q + 1;
+            }
+        double totalFlow = 0.0, totalBase = 0.0;
+        for (std::size_t d = 0; d < base.size(); ++d) totalFlow += flows[d], totalBase += base[d];
+        EXPECT_TRUE(sameBits(c.meanRunoffIn, totalFlow * toInches / 3)) << round;
+        EXPECT_TRUE(sameBits(c.meanBaseflowIn, totalBase * toInches / 3)) << round;
+
+        // Each run of one flow whole, of five days at least, not at the flow left out
+        // (none here); every five days of one flow within one of them.
+        std::vector<char> inRun(flows.size() + 1, 0);
+        for (const SameFlowRun& r : c.sameFlowRuns) {
+            ASSERT_GE(r.days(), SAME_FLOW_RUN_DAYS);
+            for (std::int32_t p = r.first; p <= r.last; ++p) ASSERT_EQ(flows[p - 1], r.flow) << round;
+            EXPECT_TRUE(r.first == 1 || !(flows[r.first - 2] == r.flow)) << round;
+            EXPECT_TRUE(r.last == s.series.count || !(flows[r.last] == r.flow)) << round;
+            std::fill(inRun.begin() + r.first, inRun.begin() + r.last + 1, 1);
+        }
+        for (std::size_t d = 0; d + 5 <= flows.size(); ++d) {
+            const bool five = std::all_of(&flows[d], &flows[d] + 5, [&](float f) { return f == flows[d]; });
+            EXPECT_TRUE(!five || inRun[d + 1]) << round << " " << d;
+        }
+        // Each run of one qualifier whole; every day of one within a run.
+        std::vector<unsigned char> marked(flags.size(), 0);
+        for (const QualifiedRun& r : c.qualifiedRuns) {
+            ASSERT_NE(r.flags, 0);
+            for (std::int32_t p = r.first; p <= r.last; ++p) ASSERT_EQ(flags[p - 1], r.flags) << round;
+            EXPECT_TRUE(r.first == 1 || flags[r.first - 2] != r.flags) << round;
+            EXPECT_TRUE(r.last == s.series.count || flags[r.last] != r.flags) << round;
+            std::fill(marked.begin() + r.first - 1, marked.begin() + r.last, r.flags);
+        }
+        EXPECT_EQ(marked, flags) << round;
+    }
+}
+
 // The text of a record, a line of its own for each of `lines`.
 std::string record(std::initializer_list<const char*> lines) {
     std::string text;
