@@ -394,7 +394,8 @@ TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
 // 1900), up to the last month that has a date of four digits.
 TEST(RecordNotes, MonthAfterMonthTheShortWayReadsAsTheGeneralWay) {
     std::mt19937 random(20270105);
-    const char* const rests[] = {"\t12\t", "\t12\tP", "\t7\te", "\t\tA", "\t12", "\t3\tP:e\tx"};
+    // A backspace after a tab too, which a word's search for tabs may take for one.
+    const char* const rests[] = {"\t12\t", "\t12\tP", "\t7\te", "\t\tA", "\t12", "\t3\tP:e\tx", "\t1\t\bP", "\t\b\te"};
     for (const std::int32_t startYear : {1899, 1903, 9998}) {
         std::string text = record({"# station 77700001 Synthetic creek", "agency_cd\tsite_no", "5s\t15s"});
         std::int32_t year = startYear, month = 10;

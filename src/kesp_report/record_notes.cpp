@@ -55,12 +55,13 @@ unsigned char qualifierFlags(std::string_view codes) {
     return flags;
 }
 
-// The bytes of `word` equal to `c`, each as its high bit, exactly (no borrow
-// between the bytes).
-std::uint64_t bytesEqual(std::uint64_t word, char c) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t x = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
+// The bytes of `word` equal to `c`, each as its high bit: the lowest of them
+// exactly; above a byte equal to `c` a byte of c ^ 1 may show too (the borrow of
+// the subtraction), so that none shows where none is, and never fewer than are.
+std::uint64_t bytesEqualFromBelow(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & kHigh;
 }
 
 // Where, in the eight characters from `at`, the line's first line feed is and its
@@ -75,11 +76,13 @@ ShortEnd shortEnd(const char* at, const char* end) {
     if (end - at < 8) return {};
     std::uint64_t word;
     std::memcpy(&word, at, 8);
-    const std::uint64_t feeds = bytesEqual(word, '\n');
+    const std::uint64_t feeds = bytesEqualFromBelow(word, '\n');
     if (feeds == 0) return {};
     const int lineFeed = std::countr_zero(feeds) / 8;
-    // The tabs before the line feed: none, or one that begins the qualifier.
-    const std::uint64_t tabs = bytesEqual(word, '\t') & ((std::uint64_t{1} << (8 * lineFeed)) - 1);
+    // The tabs before the line feed (the bits below its own; the other line feeds'
+    // bits above it are no tabs): none, or one that begins the qualifier. Where a
+    // tab shows twice, one of them perhaps only the borrow's, the longer way decides.
+    const std::uint64_t tabs = bytesEqualFromBelow(word, '\t') & (feeds - 1);
     if (tabs == 0) return {lineFeed, lineFeed};
     if ((tabs & (tabs - 1)) != 0) return {};
     return {lineFeed, std::countr_zero(tabs) / 8 + 1};
