@@ -171,7 +171,10 @@ TEST(Overview, ColumnByColumnAsDayByDay) {
         context.qualifier.resize(static_cast<std::size_t>(series.count));
         for (std::int32_t p = 1; p <= series.count; ++p) {
             const unsigned r = random();
-            series.flow[p] = r % 23 == 0 ? kNoData : r % 19 == 0 ? 0.0f : static_cast<float>(r % 5000) / 7.0f;
+            series.flow[p] = r % 23 == 0     ? kNoData
+                             : r % 19 == 0   ? 0.0f
+                             : r % 4001 == 0 ? INFINITY
+                                             : static_cast<float>(r % 5000) / 7.0f;
             series.flag.set(p, r % 13 == 0);
             context.baseflow[static_cast<std::size_t>(p - 1)] = series.flow[p] * 0.5f;
             context.qualifier[static_cast<std::size_t>(p - 1)] = r % 97 == 0 ? kEstimated : r % 89 == 0 ? 3 : 0;

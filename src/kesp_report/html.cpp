@@ -128,7 +128,10 @@ DayColumns dayColumns(const DaySeries& series, const RunContext& context, std::i
     const float* const flows = series.flow;
     const float* const baseflow = context.baseflow.data() - 1;  // position 1 at [1]
     const unsigned char* const qualifiers = context.qualifier.data() - 1;
-    double lowest = 0, highest = 0;
+    // The lowest flow above zero in single precision, which holds each flow exactly;
+    // the highest of all from the columns' highest (both pass over days without data).
+    float lowest = 0;
+    double highest = 0;
     for (std::int32_t p = 1; p <= series.count;) {
         const std::size_t column = g.columnOf(series, p);
         // The next column begins on the first day with day * columns >= (column + 1) * axisDays.
@@ -143,14 +146,13 @@ DayColumns dayColumns(const DaySeries& series, const RunContext& context, std::i
         const std::int32_t first = p;
         for (; p <= last; ++p) {
             const float flow = flows[p];
-            const double f = flow;
-            if (f > 0 && (lowest == 0 || f < lowest)) lowest = f;
-            highest = std::max(highest, f);
+            if (flow > 0 && (lowest == 0 || flow < lowest)) lowest = flow;
             lo = std::min(lo, flow);
             hi = std::max(hi, flow);
             base += baseflow[p];
             qualified |= qualifiers[p];
         }
+        highest = std::max(highest, static_cast<double>(hi));
         g.low[column] = lo;
         g.high[column] = hi;
         g.baseSum[column] = base;
