@@ -434,6 +434,24 @@ TEST(RecordNotes, MonthAfterMonthTheShortWayReadsAsTheGeneralWay) {
     }
 }
 
+// A day given again without a qualifier loses the one it had, whichever way each
+// of its lines is read: the first by the general way (a line of another agency
+// before it), or by the short way's longer scan (a flow too long for one word),
+// the second by the short way.
+TEST(RecordNotes, ADayGivenAgainWithoutAQualifierHasNone) {
+    for (const char* marking : {"YY\t77700001\t1991-01-03\t12\tP", "XX\t77700001\t1991-01-03\t123456789\tP"}) {
+        const std::string text =
+            record({"agency_cd\tsite_no", "5s\t15s", "XX\t77700001\t1991-01-01\t12\t", "XX\t77700001\t1991-01-02\t12\t",
+                    marking, "XX\t77700001\t1991-01-04\t12\t", "XX\t77700001\t1991-01-05\t12\t",
+                    "XX\t77700001\t1991-01-03\t12\t", "XX\t77700001\t1991-01-06\t12\te"});
+        RecordScanner general(dayNumber(1991, 1, 1), 6, false);
+        general.addText(text);
+        const std::vector<unsigned char> expected{0, 0, 0, 0, 0, kEstimated};
+        EXPECT_EQ(general.finish().qualifiers, expected) << marking;
+        EXPECT_EQ(scanRecordNotes(text, dayNumber(1991, 1, 1), 6).qualifiers, expected) << marking;
+    }
+}
+
 TEST(RecordNotes, AStationNamedOnlyWhereTheNumbersAgree) {
     const struct {
         std::string text;

@@ -88,6 +88,21 @@ ShortEnd shortEnd(const char* at, const char* end) {
     return {lineFeed, std::countr_zero(tabs) / 8 + 1};
 }
 
+// The characters up to the line feed and with it, from `at` to a line feed
+// within eight characters, where the line holds a flow, a tab and nothing more
+// there; else 0.
+std::size_t unqualifiedLength(const char* at, const char* end) {
+    if (end - at < 8) return 0;
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    // The first tab's bit and the first line feed's, both exact: the one just
+    // above the other, the tab before any line feed.
+    const std::uint64_t tabs = bytesEqualFromBelow(word, '\t'), feeds = bytesEqualFromBelow(word, '\n');
+    const std::uint64_t afterTab = (tabs & (~tabs + 1)) << 8;
+    if (afterTab == 0 || afterTab != (feeds & (~feeds + 1))) return 0;
+    return static_cast<std::size_t>(std::countr_zero(afterTab) / 8 + 1);
+}
+
 // "# station NUMBER NAME": the number and the name, or false.
 bool stationComment(std::string_view line, StationIdentity& station) {
     std::string_view rest = trimmed(line.substr(1));
@@ -264,10 +279,18 @@ std::size_t RecordScanner::repeatedLines(std::string_view text) {
     const std::uint64_t days = notes_.qualifiers.size();
     std::int64_t dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;  // the month's day 0
     while (static_cast<std::size_t>(end - p) >= kept + 3) {
-        std::int32_t dayOfMonth = 0;
+        std::int32_t dayOfMonth = 0;  // 0: not read
         if (repeats(p)) {
-            dayOfMonth = dayAt(p, monthDays_);
-            if (dayOfMonth == 0) break;
+            if (p[kept + 2] != '\t') break;
+            // In a month none of whose days has a qualifier yet, a line that gives
+            // none changes nothing, whatever its day: that is read only when needed.
+            if (lastMarked_ > dayBefore) {
+                dayOfMonth = dayAt(p, monthDays_);
+                if (dayOfMonth == 0) break;
+            } else if (const std::size_t length = unqualifiedLength(p + kept + 3, end); length != 0) {
+                p += kept + 3 + length;
+                continue;
+            }
         } else {
             // The first line of the next month, of a good day: it is kept instead,
             // as the general way would keep it.
@@ -297,12 +320,18 @@ std::size_t RecordScanner::repeatedLines(std::string_view text) {
             if (codesEnd > codes && codesEnd[-1] == '\r') --codesEnd;
             if (codesEnd > codes)
                 flags = qualifierFlags(std::string_view(codes, static_cast<std::size_t>(codesEnd - codes)));
-            // The day's place among the notes' days, of the month held through the loop.
-            if (const std::int64_t at = dayBefore + dayOfMonth; static_cast<std::uint64_t>(at) < days)
-                qualifiers[at] = flags;
+            if (flags != 0 || dayOfMonth != 0) {
+                if (dayOfMonth == 0 && (dayOfMonth = dayAt(p, monthDays_)) == 0) break;
+                // The day's place among the notes' days, of the month held through the loop.
+                if (const std::int64_t at = dayBefore + dayOfMonth; static_cast<std::uint64_t>(at) < days) {
+                    qualifiers[at] = flags;
+                    if (flags != 0) lastMarked_ = std::max(lastMarked_, at);
+                }
+            }
             p = q + e.lineFeed + 1;
             continue;
         }
+        if (dayOfMonth == 0 && (dayOfMonth = dayAt(p, monthDays_)) == 0) break;
         // The flow, up to a tab or the line's end.
         while (q < end && *q != '\t' && *q != '\n') ++q;
         if (q == end) break;
@@ -356,12 +385,15 @@ void RecordScanner::qualify(std::int32_t day, std::string_view line, std::size_t
         flags = qualifierFlags(std::string_view(start, static_cast<std::size_t>(p - start)));
     }
     notes_.qualifiers[static_cast<std::size_t>(at)] = flags;
+    if (flags != 0) lastMarked_ = std::max(lastMarked_, at);
 }
 
 void RecordScanner::setQualifier(std::int32_t day, unsigned char flags) {
     const std::int64_t at = std::int64_t{day} - firstDay_;
-    if (at >= 0 && at < static_cast<std::int64_t>(notes_.qualifiers.size()))
+    if (at >= 0 && at < static_cast<std::int64_t>(notes_.qualifiers.size())) {
         notes_.qualifiers[static_cast<std::size_t>(at)] = flags;
+        if (flags != 0) lastMarked_ = std::max(lastMarked_, at);
+    }
 }
 
 RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days) {
