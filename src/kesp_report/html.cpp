@@ -126,10 +126,12 @@ DayColumns dayColumns(const DaySeries& series, const RunContext& context, std::i
     // in a plain loop, which keeps its reductions in registers.
     const std::int64_t dayOffset = std::int64_t{series.firstDay} - 1 - axisFirst;  // the day of position 0
     const float* const flows = series.flow;
-    const float* const baseflow = context.baseflow.data() - 1;  // position 1 at [1]
-    const unsigned char* const qualifiers = context.qualifier.data() - 1;
-    // The lowest flow above zero in single precision, which holds each flow exactly;
-    // the highest of all from the columns' highest (both pass over days without data).
+    const float* const baseflow = context.baseflow.data();  // position 1 at [0]
+    const unsigned char* const qualifiers = context.qualifier.data();
+    // The lowest flow above zero in single precision, which holds each flow exactly:
+    // a column's lowest where that is above zero (and finite), else sought among its
+    // days; the highest of all from the columns' highest (both pass over days
+    // without data).
     float lowest = 0;
     double highest = 0;
     for (std::int32_t p = 1; p <= series.count;) {
@@ -146,11 +148,18 @@ DayColumns dayColumns(const DaySeries& series, const RunContext& context, std::i
         const std::int32_t first = p;
         for (; p <= last; ++p) {
             const float flow = flows[p];
-            if (flow > 0 && (lowest == 0 || flow < lowest)) lowest = flow;
             lo = std::min(lo, flow);
             hi = std::max(hi, flow);
-            base += baseflow[p];
-            qualified |= qualifiers[p];
+            base += baseflow[p - 1];
+            qualified |= qualifiers[p - 1];
+        }
+        const auto lower = [&lowest](float flow) {
+            if (flow > 0 && (lowest == 0 || flow < lowest)) lowest = flow;
+        };
+        if (lo > 0 && lo < INFINITY) {
+            lower(lo);
+        } else {
+            for (std::int32_t d = first; d <= last; ++d) lower(flows[d]);
         }
         highest = std::max(highest, static_cast<double>(hi));
         g.low[column] = lo;
