@@ -92,15 +92,19 @@ ShortEnd shortEnd(const char* at, const char* end) {
 // within eight characters, where the line holds a flow, a tab and nothing more
 // there; else 0.
 std::size_t unqualifiedLength(const char* at, const char* end) {
+    static_assert(std::endian::native == std::endian::little);  // the first character the lowest byte
     if (end - at < 8) return 0;
     std::uint64_t word;
     std::memcpy(&word, at, 8);
-    // The first tab's bit and the first line feed's, both exact: the one just
-    // above the other, the tab before any line feed.
-    const std::uint64_t tabs = bytesEqualFromBelow(word, '\t'), feeds = bytesEqualFromBelow(word, '\n');
-    const std::uint64_t afterTab = (tabs & (~tabs + 1)) << 8;
-    if (afterTab == 0 || afterTab != (feeds & (~feeds + 1))) return 0;
-    return static_cast<std::size_t>(std::countr_zero(afterTab) / 8 + 1);
+    // The first character below 11 (a tab 9, a line feed 10, or another control
+    // character), exactly, found by the borrow of a subtraction: a tab there,
+    // and a line feed after it within the eight.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t below11 = (word - kOnes * 11) & ~word & kHigh;
+    if (below11 == 0) return 0;
+    const int tab = std::countr_zero(below11) - 7;  // its first bit
+    if (tab > 48 || ((word >> tab) & 0xFFFF) != ('\n' << 8 | '\t')) return 0;
+    return static_cast<std::size_t>(tab / 8 + 2);
 }
 
 // "# station NUMBER NAME": the number and the name, or false.
