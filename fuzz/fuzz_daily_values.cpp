@@ -68,5 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (quick.qualifiers != expected.qualifiers || quick.station.number != expected.station.number ||
         quick.station.name != expected.station.name)
         std::abort();
+    // Whole, where the short way takes the most lines.
+    const kesp::RecordNotes whole = kesp::scanRecordNotes(text, first, days);
+    if (whole.qualifiers != expected.qualifiers || whole.station.number != expected.station.number ||
+        whole.station.name != expected.station.name)
+        std::abort();
     return 0;
 }

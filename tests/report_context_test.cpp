@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <iterator>
 #include <random>
@@ -14,6 +15,7 @@
 #include "figures/svg.h"
 #include "kesp_report/baseflow.h"
 #include "kesp_report/context.h"
+#include "kesp_report/html.h"
 #include "kesp_report/labels.h"
 #include "kesp_report/panel.h"
 #include "kesp_report/record_notes.h"
@@ -150,6 +152,122 @@ TEST(Context, RunsOfIdenticalFlowAndOfQualifiedDays) {
     EXPECT_TRUE(marked[2].first == 6 && marked[2].flags == kEstimated);
 }
 
+// The overview's columns gathered column by column hold what the days taken one
+// by one give them: on series that begin before the axis, within it or after it,
+// reach past its end or not, with days without data, recession days and
+// qualified days scattered, and axes of fewer days than columns.
+TEST(Overview, ColumnByColumnAsDayByDay) {
+    std::mt19937 random(20270105);
+    auto state = std::make_unique<RunState>();
+    DaySeries& series = state->series;
+    for (int round = 0; round < 300; ++round) {
+        const std::int32_t axisFirst = dayNumber(1950, 1, 1);
+        const std::int64_t axisDays = round % 10 == 0 ? 1 + random() % 40 : 300 + random() % 20000;
+        const int columns = round % 7 == 0 ? 1 + static_cast<int>(random() % 5) : 1360;
+        series.firstDay = axisFirst + static_cast<std::int32_t>(random() % 400) - 200;
+        series.count = static_cast<std::int32_t>(random() % (axisDays + 400));
+        RunContext context;
+        context.baseflow.resize(static_cast<std::size_t>(series.count));
+        context.qualifier.resize(static_cast<std::size_t>(series.count));
+        for (std::int32_t p = 1; p <= series.count; ++p) {
+            const unsigned r = random();
+            series.flow[p] = r % 23 == 0     ? kNoData
+                             : r % 19 == 0   ? 0.0f
+                             : r % 4001 == 0 ? INFINITY
+                                             : static_cast<float>(r % 5000) / 7.0f;
+            series.flag.set(p, r % 13 == 0);
+            context.baseflow[static_cast<std::size_t>(p - 1)] = series.flow[p] * 0.5f;
+            context.qualifier[static_cast<std::size_t>(p - 1)] = r % 97 == 0 ? kEstimated : r % 89 == 0 ? 3 : 0;
+        }
+        const DayColumns general = dayColumns(series, context, axisFirst, axisDays, columns, false);
+        const DayColumns quick = dayColumns(series, context, axisFirst, axisDays, columns);
+        ASSERT_EQ(quick.low, general.low) << round;
+        ASSERT_EQ(quick.high, general.high) << round;
+        ASSERT_EQ(quick.days, general.days) << round;
+        ASSERT_EQ(quick.recession, general.recession) << round;
+        ASSERT_EQ(quick.marked, general.marked) << round;
+        ASSERT_EQ(quick.lowest, general.lowest) << round;
+        ASSERT_EQ(quick.highest, general.highest) << round;
+        for (std::size_t c = 0; c < general.baseSum.size(); ++c)  // NaN where a day has no data
+            ASSERT_TRUE(std::memcmp(&quick.baseSum[c], &general.baseSum[c], sizeof(double)) == 0) << round << " " << c;
+    }
+}
+
+// The context's one pass over the days gives what each part gives alone: the base
+// flow as separateBaseflow, each quarter as its days summed (depthsOfDays), the
+// totals as a plain sum, to the bit; on records that begin and end within a
+// quarter, with days without data. And the runs of one flow or of one qualifier
+// are each whole and all there.
+TEST(Context, ItsOnePassAsEachPartAlone) {
+    std::mt19937 random(20270106);
+    const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int round = 0; round < 40; ++round) {
+        ReproducedRun run = steadyRun(0);
+        RunState& s = *run.state;
+        s.settings.drainageArea = 12.5f + static_cast<float>(round);
+        s.series.firstDay = dayNumber(1991, 1, 1) + static_cast<std::int32_t>(random() % 200) - 100;
+        s.series.count = 300 + static_cast<std::int32_t>(random() % 900);
+        float flow = 20.0f;
+        for (std::int32_t p = 1; p <= s.series.count; ++p) {
+            const unsigned r = random() % 100;
+            if (r < 40) flow = static_cast<float>(1 + random() % 400) / 4.0f;  // else the day before's
+            s.series.flow[p] = r == 99 ? kNoData : r == 98 ? 0.0f : flow;
+        }
+        RecordNotes notes;
+        notes.qualifiers.resize(static_cast<std::size_t>(s.series.count));
+        for (std::size_t d = 0; d < notes.qualifiers.size(); ++d)
+            notes.qualifiers[d] = random() % 50 == 0           ? static_cast<unsigned char>(1 + random() % 3)
+                                  : d > 0 && random() % 4 != 0 ? notes.qualifiers[d - 1]
+                                                               : 0;
+        const std::vector<unsigned char> flags = notes.qualifiers;
+        const RunContext c = buildContext(run, std::move(notes));
+        const std::span<const float> flows(s.series.flow + 1, static_cast<std::size_t>(s.series.count));
+        const std::vector<float> base = separateBaseflow(flows, c.filter);
+        ASSERT_EQ(c.baseflow.size(), base.size());
+        ASSERT_TRUE(std::memcmp(c.baseflow.data(), base.data(), base.size() * sizeof(float)) == 0) << round;
+        const double toInches = INCHES_PER_CFS_DAY_PER_SQ_MI / s.settings.drainageArea;
+        for (std::int32_t year = 1991; year <= 1993; ++year)
+            for (int q = 0; q < 4; ++q) {
+                const FlowDepths alone = depthsOfDays(s.series, base, toInches, dayNumber(year, 3 * q + 1, 1),
+                                                      dayNumber(year, 3 * q + 3, daysInMonth(year, 3 * q + 3)));
+                const FlowDepths& quarter = c.year(1991, year).quarters[q];
+                EXPECT_EQ(quarter.complete, alone.complete) << round << " " << year << " Q" << q + 1;
+                EXPECT_TRUE(sameBits(quarter.runoffIn, alone.runoffIn) &&
+                            sameBits(quarter.baseflowIn, alone.baseflowIn))
+                    << round << " " << year << " Q" << q + 1;
+            }
+        double totalFlow = 0.0, totalBase = 0.0;
+        for (std::size_t d = 0; d < base.size(); ++d) totalFlow += flows[d], totalBase += base[d];
+        EXPECT_TRUE(sameBits(c.meanRunoffIn, totalFlow * toInches / 3)) << round;
+        EXPECT_TRUE(sameBits(c.meanBaseflowIn, totalBase * toInches / 3)) << round;
+
+        // Each run of one flow whole, of five days at least, not at the flow left out
+        // (none here); every five days of one flow within one of them.
+        std::vector<char> inRun(flows.size() + 1, 0);
+        for (const SameFlowRun& r : c.sameFlowRuns) {
+            ASSERT_GE(r.days(), SAME_FLOW_RUN_DAYS);
+            for (std::int32_t p = r.first; p <= r.last; ++p) ASSERT_EQ(flows[p - 1], r.flow) << round;
+            EXPECT_TRUE(r.first == 1 || !(flows[r.first - 2] == r.flow)) << round;
+            EXPECT_TRUE(r.last == s.series.count || !(flows[r.last] == r.flow)) << round;
+            std::fill(inRun.begin() + r.first, inRun.begin() + r.last + 1, 1);
+        }
+        for (std::size_t d = 0; d + 5 <= flows.size(); ++d) {
+            const bool five = std::all_of(&flows[d], &flows[d] + 5, [&](float f) { return f == flows[d]; });
+            EXPECT_TRUE(!five || inRun[d + 1]) << round << " " << d;
+        }
+        // Each run of one qualifier whole; every day of one within a run.
+        std::vector<unsigned char> marked(flags.size(), 0);
+        for (const QualifiedRun& r : c.qualifiedRuns) {
+            ASSERT_NE(r.flags, 0);
+            for (std::int32_t p = r.first; p <= r.last; ++p) ASSERT_EQ(flags[p - 1], r.flags) << round;
+            EXPECT_TRUE(r.first == 1 || flags[r.first - 2] != r.flags) << round;
+            EXPECT_TRUE(r.last == s.series.count || flags[r.last] != r.flags) << round;
+            std::fill(marked.begin() + r.first - 1, marked.begin() + r.last, r.flags);
+        }
+        EXPECT_EQ(marked, flags) << round;
+    }
+}
+
 // The text of a record, a line of its own for each of `lines`.
 std::string record(std::initializer_list<const char*> lines) {
     std::string text;
@@ -270,6 +388,68 @@ TEST(RecordNotes, TheShortWayReadsAsTheGeneralWay) {
     }
     EXPECT_GT(std::count(general.qualifiers.begin(), general.qualifiers.end(), kProvisional), 10);
     EXPECT_GT(std::count(general.qualifiers.begin(), general.qualifiers.end(), kEstimated), 10);
+}
+
+// A record that runs on from month to month, December to January and through the
+// end of February in leap years and others, read the short way as the general way
+// reads it: with months left out, given twice or out of order, and first days of
+// a month that it does not have (the 31st of a month of 30, the 29th of February
+// 1900), up to the last month that has a date of four digits.
+TEST(RecordNotes, MonthAfterMonthTheShortWayReadsAsTheGeneralWay) {
+    std::mt19937 random(20270105);
+    // A backspace after a tab too, which a word's search for tabs may take for one.
+    const char* const rests[] = {"\t12\t", "\t12\tP", "\t7\te", "\t\tA", "\t12", "\t3\tP:e\tx", "\t1\t\bP", "\t\b\te"};
+    for (const std::int32_t startYear : {1899, 1903, 9998}) {
+        std::string text = record({"# station 77700001 Synthetic creek", "agency_cd\tsite_no", "5s\t15s"});
+        std::int32_t year = startYear, month = 10;
+        for (int months = 0; months < 30; ++months) {
+            const int days = daysInMonth(year, month);
+            const unsigned r = random() % 6;
+            const int firstDay = r == 0 ? days + 1 : r == 1 ? 0 : r == 2 ? 29 : 1;  // some that are no day
+            for (int day = firstDay; day <= std::max(days, firstDay); ++day) {
+                const std::string date = std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) +
+                                         (day < 10 ? "-0" : "-") + std::to_string(day);
+                ((text += "XX\t77700001\t") += date) += rests[random() % std::size(rests)];
+                text += random() % 3 == 0 ? "\r\n" : "\n";
+            }
+            // The next month mostly; else one left out, the same again or the one before.
+            const unsigned step = random() % 10;
+            const int by = step == 0 ? 2 : step == 1 ? 0 : step == 2 ? -1 : 1;
+            month += by;
+            if (month > 12) month -= 12, ++year;
+            if (month < 1) month += 12, --year;
+        }
+        const std::int32_t first = dayNumber(startYear, 10, 1);
+        RecordScanner general(first, 1000, false);
+        general.addText(text);
+        const RecordNotes expected = general.finish();
+        EXPECT_EQ(scanRecordNotes(text, first, 1000).qualifiers, expected.qualifiers) << startYear;
+        for (std::size_t piece : {3u, 17u, 64u, 1000u}) {
+            RecordScanner scanner(first, 1000);
+            for (std::size_t at = 0; at < text.size(); at += piece)
+                scanner.addText(std::string_view(text).substr(at, piece));
+            EXPECT_EQ(scanner.finish().qualifiers, expected.qualifiers) << startYear << " " << piece;
+        }
+        EXPECT_GT(std::count(expected.qualifiers.begin(), expected.qualifiers.end(), kProvisional), 20);
+    }
+}
+
+// A day given again without a qualifier loses the one it had, whichever way each
+// of its lines is read: the first by the general way (a line of another agency
+// before it), or by the short way's longer scan (a flow too long for one word),
+// the second by the short way.
+TEST(RecordNotes, ADayGivenAgainWithoutAQualifierHasNone) {
+    for (const char* marking : {"YY\t77700001\t1991-01-03\t12\tP", "XX\t77700001\t1991-01-03\t123456789\tP"}) {
+        const std::string text =
+            record({"agency_cd\tsite_no", "5s\t15s", "XX\t77700001\t1991-01-01\t12\t", "XX\t77700001\t1991-01-02\t12\t",
+                    marking, "XX\t77700001\t1991-01-04\t12\t", "XX\t77700001\t1991-01-05\t12\t",
+                    "XX\t77700001\t1991-01-03\t12\t", "XX\t77700001\t1991-01-06\t12\te"});
+        RecordScanner general(dayNumber(1991, 1, 1), 6, false);
+        general.addText(text);
+        const std::vector<unsigned char> expected{0, 0, 0, 0, 0, kEstimated};
+        EXPECT_EQ(general.finish().qualifiers, expected) << marking;
+        EXPECT_EQ(scanRecordNotes(text, dayNumber(1991, 1, 1), 6).qualifiers, expected) << marking;
+    }
 }
 
 TEST(RecordNotes, AStationNamedOnlyWhereTheNumbersAgree) {

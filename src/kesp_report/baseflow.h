@@ -10,6 +10,9 @@
 // proportion to that day's recharge of the reservoir.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -36,5 +39,29 @@ double dailyRecessionConstant(double recessionIndex);
 // factor (1 - BFImax) a / (1 - a BFImax) a day, cut at once wherever it would
 // exceed the flow.
 std::vector<float> separateBaseflow(std::span<const float> flow, BaseflowFilter filter);
+
+// The same a day at a time: the base flow of each day in turn.
+class BaseflowSteps {
+public:
+    explicit BaseflowSteps(BaseflowFilter filter)
+        : carried_((1.0 - filter.bfiMax) * filter.a / (1.0 - filter.a * filter.bfiMax)),
+          taken_((1.0 - filter.a) * filter.bfiMax / (1.0 - filter.a * filter.bfiMax)) {}
+    float next(float flow) {
+        const double q = flow;
+        if (std::isnan(q)) {
+            running_ = false;
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        const double b = running_ ? std::min(carried_ * before_ + taken_ * q, q) : q;
+        before_ = b;
+        running_ = true;
+        return static_cast<float>(b);
+    }
+
+private:
+    double carried_, taken_;
+    double before_ = 0.0;
+    bool running_ = false;  // a day with data came just before
+};
 
 }  // namespace kesp

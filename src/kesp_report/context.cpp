@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "analysis/recharge.h"
@@ -15,20 +16,6 @@ namespace {
 
 std::int32_t lastDayOf(std::int32_t year, int month) { return dayNumber(year, month, daysInMonth(year, month)); }
 
-// The flow and base flow of the calendar days `first` to `last`; complete when the
-// day series holds them all.
-FlowDepths depthsOf(const DaySeries& series, const std::vector<float>& baseflow, double toInches, std::int32_t first,
-                    std::int32_t last) {
-    const std::int32_t from = first - series.firstDay + 1, to = last - series.firstDay + 1;
-    if (from < 1 || to > series.count || to < from) return {};
-    double flow = 0.0, base = 0.0;
-    for (std::int32_t p = from; p <= to; ++p) {
-        flow += series.flow[p];
-        base += baseflow[static_cast<std::size_t>(p - 1)];
-    }
-    return {true, flow * toInches, base * toInches};
-}
-
 FlowDepths sum(std::initializer_list<const FlowDepths*> parts) {
     FlowDepths total{true, 0.0, 0.0};
     for (const FlowDepths* part : parts) {
@@ -41,36 +28,64 @@ FlowDepths sum(std::initializer_list<const FlowDepths*> parts) {
 
 }  // namespace
 
+FlowDepths depthsOfDays(const DaySeries& series, std::span<const float> baseflow, double toInches, std::int32_t first,
+                        std::int32_t last) {
+    const std::int32_t from = first - series.firstDay + 1, to = last - series.firstDay + 1;
+    if (from < 1 || to > series.count || to < from) return {};
+    double flow = 0.0, base = 0.0;
+    for (std::int32_t p = from; p <= to; ++p) {
+        flow += series.flow[p];
+        base += baseflow[static_cast<std::size_t>(p - 1)];
+    }
+    return {true, flow * toInches, base * toInches};
+}
+
 std::vector<SameFlowRun> sameFlowRuns(std::span<const float> flow, std::int32_t minimumDays, float leftOut) {
     std::vector<SameFlowRun> runs;
+    const float* const f = flow.data();
+    const std::size_t n = flow.size();
+    if (n == 0) return runs;
+    // The flow of the run held in a register, each day held against it.
     std::size_t start = 0;
-    for (std::size_t i = 1; i <= flow.size(); ++i) {
-        if (i < flow.size() && flow[i] == flow[start]) continue;
-        const auto days = static_cast<std::int32_t>(i - start);
-        if (days >= minimumDays && flow[start] != leftOut) {
+    float first = f[0];
+    const auto ended = [&](std::size_t end) {
+        if (static_cast<std::int64_t>(end - start) >= minimumDays && first != leftOut) {
             SameFlowRun run;
             run.first = static_cast<std::int32_t>(start) + 1;
-            run.last = static_cast<std::int32_t>(i);
-            run.flow = flow[start];
+            run.last = static_cast<std::int32_t>(end);
+            run.flow = first;
             runs.push_back(run);
         }
+    };
+    for (std::size_t i = 1; i < n; ++i) {
+        const float x = f[i];
+        if (x == first) continue;
+        ended(i);
         start = i;
+        first = x;
     }
+    ended(n);
     return runs;
 }
 
 std::vector<QualifiedRun> qualifiedRuns(std::span<const unsigned char> flags) {
     std::vector<QualifiedRun> runs;
-    for (std::size_t i = 0; i < flags.size();) {
-        std::size_t end = i + 1;
-        while (end < flags.size() && flags[end] == flags[i]) ++end;
-        if (flags[i] != 0) {
-            QualifiedRun run;
-            run.first = static_cast<std::int32_t>(i) + 1;
-            run.last = static_cast<std::int32_t>(end);
-            run.flags = flags[i];
-            runs.push_back(run);
+    const unsigned char* const f = flags.data();
+    const std::size_t n = flags.size();
+    for (std::size_t i = 0; i < n;) {
+        if (f[i] == 0) {
+            // Most days have none: passed over eight at a time.
+            ++i;
+            for (std::uint64_t word; i + 8 <= n && (std::memcpy(&word, f + i, 8), word == 0);) i += 8;
+            continue;
         }
+        std::size_t end = i + 1;
+        while (end < n && f[end] == f[i]) ++end;
+        QualifiedRun run;
+        run.first = static_cast<std::int32_t>(i) + 1;
+        run.last = static_cast<std::int32_t>(end);
+        run.flags = f[i];
+        runs.push_back(run);
         i = end;
     }
     return runs;
@@ -92,16 +107,45 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
 
     c.filter = {dailyRecessionConstant(settings.recessionIndex), bfiMax};
     const std::span<const float> flows(series.flow + 1, count);
-    c.baseflow = separateBaseflow(flows, c.filter);
+
+    // One pass over the days: their base flow, the sums of the quarters held
+    // whole by the series, and the sums of all days, each added in day order as
+    // separateBaseflow, depthsOfDays and a plain sum would add them.
+    const double toInches = INCHES_PER_CFS_DAY_PER_SQ_MI / settings.drainageArea;
+    c.baseflow.resize(count);
+    BaseflowSteps steps(c.filter);
+    double totalFlow = 0.0, totalBase = 0.0;
+    std::int32_t done = 0;  // the positions passed
+    const auto pass = [&](std::int32_t last, FlowDepths* quarter) {
+        // All held in locals through the loop, in registers.
+        double flow = 0.0, base = 0.0, allFlow = totalFlow, allBase = totalBase;
+        BaseflowSteps filter = steps;
+        const float* const in = series.flow;
+        float* const out = c.baseflow.data();
+        for (std::int32_t p = done + 1; p <= last; ++p) {
+            const float q = in[p];
+            const float b = filter.next(q);
+            out[p - 1] = b;
+            allFlow += q, allBase += b;
+            flow += q, base += b;
+        }
+        steps = filter;
+        totalFlow = allFlow, totalBase = allBase;
+        done = last;
+        if (quarter != nullptr) *quarter = {true, flow * toInches, base * toInches};
+    };
 
     // Quarters from the days, years and water years from the quarters.
-    const double toInches = INCHES_PER_CFS_DAY_PER_SQ_MI / settings.drainageArea;
     const WaterYears waterYears = waterYearsOf(settings.startYear, settings.endYear);
     for (std::int32_t year = settings.startYear; year <= settings.endYear; ++year) {
         RunContext::Year y;
-        for (int q = 0; q < 4; ++q)
-            y.quarters[q] =
-                depthsOf(series, c.baseflow, toInches, dayNumber(year, 3 * q + 1, 1), lastDayOf(year, 3 * q + 3));
+        for (int q = 0; q < 4; ++q) {
+            const std::int32_t from = dayNumber(year, 3 * q + 1, 1) - series.firstDay + 1,
+                               to = lastDayOf(year, 3 * q + 3) - series.firstDay + 1;
+            if (from < 1 || to > series.count || to < from) continue;  // incomplete
+            pass(from - 1, nullptr);
+            pass(to, &y.quarters[q]);
+        }
         y.total = sum({&y.quarters[0], &y.quarters[1], &y.quarters[2], &y.quarters[3]});
         if (waterYears.holds(year)) {
             // October to December of the year before (none before the period), then January to September.
@@ -111,8 +155,7 @@ RunContext buildContext(const ReproducedRun& run, RecordNotes notes, double bfiM
         }
         c.years.push_back(y);
     }
-    double totalFlow = 0.0, totalBase = 0.0;
-    for (std::size_t i = 0; i < count; ++i) totalFlow += flows[i], totalBase += c.baseflow[i];
+    pass(series.count, nullptr);
     if (totalFlow > 0.0) c.baseflowIndex = totalBase / totalFlow;
     c.meansGiven = run.complete();
     const double years = settings.endYear - settings.startYear + 1;

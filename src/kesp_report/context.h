@@ -94,6 +94,11 @@ RunContext readContext(const ReproducedRun& run, const std::filesystem::path& di
 // above where it gathered none.
 RunContext takeContext(ReproducedRun& run, const std::filesystem::path& directory, double bfiMax = DEFAULT_BFI_MAX);
 
+// The depths of the calendar days `first` to `last` of `series`, whose base flow
+// is `baseflow` (position 1 at [0]); complete when the series holds them all.
+FlowDepths depthsOfDays(const DaySeries& series, std::span<const float> baseflow, double toInches, std::int32_t first,
+                        std::int32_t last);
+
 // The water year (October to September, named by the year it ends in) of a date.
 inline std::int32_t waterYearOf(std::int32_t year, int month) { return month >= 10 ? year + 1 : year; }
 

@@ -83,6 +83,99 @@ std::string waterYearLink(std::int32_t waterYear, const std::string& text) {
 // Every how many years a time axis of `years` years is labelled.
 int yearLabelStep(std::int32_t years) { return years <= 12 ? 1 : years <= 30 ? 2 : years <= 60 ? 5 : 10; }
 
+}  // namespace
+
+std::size_t DayColumns::columnOf(const DaySeries& series, std::int32_t position) const {
+    const std::int64_t day = std::int64_t{series.firstDay} + position - 1 - axisFirst;
+    const auto last = static_cast<std::int64_t>(low.size()) - 1;
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(day * static_cast<std::int64_t>(low.size()) / axisDays, 0, last));
+}
+
+DayColumns dayColumns(const DaySeries& series, const RunContext& context, std::int32_t axisFirst, std::int64_t axisDays,
+                      int columns, bool columnByColumn) {
+    DayColumns g;
+    g.axisFirst = axisFirst;
+    g.axisDays = axisDays;
+    const auto n = static_cast<std::size_t>(columns);
+    g.low.assign(n, INFINITY);
+    g.high.assign(n, -INFINITY);
+    g.baseSum.assign(n, 0.0);
+    g.days.assign(n, 0);
+    g.recession.assign(n, 0);
+    g.marked.assign(n, 0);
+    if (!columnByColumn) {
+        // Day by day the column only grows: it steps on where the division would give the next.
+        std::size_t column = series.count > 0 ? g.columnOf(series, 1) : 0;
+        for (std::int32_t p = 1; p <= series.count; ++p) {
+            const double f = series.flow[p];
+            if (f > 0 && (g.lowest == 0 || f < g.lowest)) g.lowest = f;
+            g.highest = std::max(g.highest, f);
+            const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - axisFirst;
+            while (column + 1 < n && day * columns >= static_cast<std::int64_t>(column + 1) * axisDays) ++column;
+            g.low[column] = std::min(g.low[column], series.flow[p]);
+            g.high[column] = std::max(g.high[column], series.flow[p]);
+            g.baseSum[column] += context.baseflowAt(p);
+            ++g.days[column];
+            if (series.flag[p] == '*') g.recession[column] = 1;
+            if (context.qualifierAt(p) != 0) g.marked[column] = 1;
+        }
+        return g;
+    }
+    // Column by column: its last day found by one division, its days then taken
+    // in a plain loop, which keeps its reductions in registers.
+    const std::int64_t dayOffset = std::int64_t{series.firstDay} - 1 - axisFirst;  // the day of position 0
+    const float* const flows = series.flow;
+    const float* const baseflow = context.baseflow.data();  // position 1 at [0]
+    const unsigned char* const qualifiers = context.qualifier.data();
+    // The lowest flow above zero in single precision, which holds each flow exactly:
+    // a column's lowest where that is above zero (and finite), else sought among its
+    // days; the highest of all from the columns' highest (both pass over days
+    // without data).
+    float lowest = 0;
+    double highest = 0;
+    for (std::int32_t p = 1; p <= series.count;) {
+        const std::size_t column = g.columnOf(series, p);
+        // The next column begins on the first day with day * columns >= (column + 1) * axisDays.
+        std::int32_t last = series.count;
+        if (column + 1 < n) {
+            const std::int64_t next = (static_cast<std::int64_t>(column + 1) * axisDays + columns - 1) / columns;
+            last = static_cast<std::int32_t>(std::min<std::int64_t>(last, next - dayOffset - 1));
+        }
+        float lo = INFINITY, hi = -INFINITY;
+        double base = 0.0;
+        unsigned char qualified = 0;
+        const std::int32_t first = p;
+        for (; p <= last; ++p) {
+            const float flow = flows[p];
+            lo = std::min(lo, flow);
+            hi = std::max(hi, flow);
+            base += baseflow[p - 1];
+            qualified |= qualifiers[p - 1];
+        }
+        const auto lower = [&lowest](float flow) {
+            if (flow > 0 && (lowest == 0 || flow < lowest)) lowest = flow;
+        };
+        if (lo > 0 && lo < INFINITY) {
+            lower(lo);
+        } else {
+            for (std::int32_t d = first; d <= last; ++d) lower(flows[d]);
+        }
+        highest = std::max(highest, static_cast<double>(hi));
+        g.low[column] = lo;
+        g.high[column] = hi;
+        g.baseSum[column] = base;
+        g.days[column] = last - first + 1;
+        g.recession[column] = series.flag.find(first, last + 1, true) <= last;
+        g.marked[column] = qualified != 0;
+    }
+    g.lowest = lowest;
+    g.highest = highest;
+    return g;
+}
+
+namespace {
+
 // The whole period: the flow of each day (its range within a pixel column), the
 // base flow, the recession days along the time axis, the record's notes along the
 // top, and the peaks; appended to `s`.
@@ -92,35 +185,16 @@ void overview(std::string& s, const ReproducedRun& run, const RunContext& contex
     const RunSettings& settings = run.settings();
     const double width = 1440, height = 318, left = 70, right = 1430, top = 16, bottom = 280;
     const std::int32_t firstDay = dayNumber(settings.startYear, 1, 1);
-    // Per pixel column the lowest and highest flow of its days and their mean base
-    // flow; and the lowest flow and the highest of all, for the axis, in the same pass.
     const int columns = static_cast<int>(right - left);
-    std::vector<float> low(static_cast<std::size_t>(columns), INFINITY), high(low.size(), -INFINITY);
-    std::vector<double> baseSum(low.size(), 0.0);
-    std::vector<int> days(low.size(), 0);
-    std::vector<char> recession(low.size(), 0), same(low.size(), 0), marked(low.size(), 0);
-    // The column of a day, in whole numbers: the days are many.
     const std::int64_t axisDays = dayNumber(settings.endYear + 1, 1, 1) - firstDay;
-    auto columnOf = [&](std::int32_t p) {
-        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
-        return static_cast<std::size_t>(std::clamp<std::int64_t>(day * columns / axisDays, 0, columns - 1));
-    };
-    // Day by day the column only grows: it steps on where the division would give the next.
-    std::size_t column = series.count > 0 ? columnOf(1) : 0;
-    double lowest = 0, highest = 0;
-    for (std::int32_t p = 1; p <= series.count; ++p) {
-        const double f = series.flow[p];
-        if (f > 0 && (lowest == 0 || f < lowest)) lowest = f;
-        highest = std::max(highest, f);
-        const std::int64_t day = std::int64_t{series.firstDay} + p - 1 - firstDay;
-        while (column + 1 < low.size() && day * columns >= static_cast<std::int64_t>(column + 1) * axisDays) ++column;
-        low[column] = std::min(low[column], series.flow[p]);
-        high[column] = std::max(high[column], series.flow[p]);
-        baseSum[column] += context.baseflowAt(p);
-        ++days[column];
-        if (series.flag[p] == '*') recession[column] = 1;
-        if (context.qualifierAt(p) != 0) marked[column] = 1;
-    }
+    DayColumns gathered = dayColumns(series, context, firstDay, axisDays, columns);
+    const std::vector<float>&low = gathered.low, &high = gathered.high;
+    const std::vector<double>& baseSum = gathered.baseSum;
+    const std::vector<int>& days = gathered.days;
+    const std::vector<char>&recession = gathered.recession, &marked = gathered.marked;
+    std::vector<char> same(low.size(), 0);
+    const double lowest = gathered.lowest, highest = gathered.highest;
+    auto columnOf = [&](std::int32_t p) { return gathered.columnOf(series, p); };
     const Axis y = Axis::logarithmic(stepBelow(lowest), stepAbove(highest), bottom, top);
     const Axis x = Axis::linear(firstDay, dayNumber(settings.endYear + 1, 1, 1), left, right);
     auto xOf = [&](double position) { return x(series.firstDay + position - 1.0 + 0.5); };

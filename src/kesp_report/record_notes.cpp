@@ -55,12 +55,13 @@ unsigned char qualifierFlags(std::string_view codes) {
     return flags;
 }
 
-// The bytes of `word` equal to `c`, each as its high bit, exactly (no borrow
-// between the bytes).
-std::uint64_t bytesEqual(std::uint64_t word, char c) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t x = word ^ (0x0101010101010101ULL * static_cast<unsigned char>(c));
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
+// The bytes of `word` equal to `c`, each as its high bit: the lowest of them
+// exactly; above a byte equal to `c` a byte of c ^ 1 may show too (the borrow of
+// the subtraction), so that none shows where none is, and never fewer than are.
+std::uint64_t bytesEqualFromBelow(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & kHigh;
 }
 
 // Where, in the eight characters from `at`, the line's first line feed is and its
@@ -75,14 +76,35 @@ ShortEnd shortEnd(const char* at, const char* end) {
     if (end - at < 8) return {};
     std::uint64_t word;
     std::memcpy(&word, at, 8);
-    const std::uint64_t feeds = bytesEqual(word, '\n');
+    const std::uint64_t feeds = bytesEqualFromBelow(word, '\n');
     if (feeds == 0) return {};
     const int lineFeed = std::countr_zero(feeds) / 8;
-    // The tabs before the line feed: none, or one that begins the qualifier.
-    const std::uint64_t tabs = bytesEqual(word, '\t') & ((std::uint64_t{1} << (8 * lineFeed)) - 1);
+    // The tabs before the line feed (the bits below its own; the other line feeds'
+    // bits above it are no tabs): none, or one that begins the qualifier. Where a
+    // tab shows twice, one of them perhaps only the borrow's, the longer way decides.
+    const std::uint64_t tabs = bytesEqualFromBelow(word, '\t') & (feeds - 1);
     if (tabs == 0) return {lineFeed, lineFeed};
     if ((tabs & (tabs - 1)) != 0) return {};
     return {lineFeed, std::countr_zero(tabs) / 8 + 1};
+}
+
+// The characters up to the line feed and with it, from `at` to a line feed
+// within eight characters, where the line holds a flow, a tab and nothing more
+// there; else 0.
+std::size_t unqualifiedLength(const char* at, const char* end) {
+    static_assert(std::endian::native == std::endian::little);  // the first character the lowest byte
+    if (end - at < 8) return 0;
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    // The first character below 11 (a tab 9, a line feed 10, or another control
+    // character), exactly, found by the borrow of a subtraction: a tab there,
+    // and a line feed after it within the eight.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t below11 = (word - kOnes * 11) & ~word & kHigh;
+    if (below11 == 0) return 0;
+    const int tab = std::countr_zero(below11) - 7;  // its first bit
+    if (tab > 48 || ((word >> tab) & 0xFFFF) != ('\n' << 8 | '\t')) return 0;
+    return static_cast<std::size_t>(tab / 8 + 2);
 }
 
 // "# station NUMBER NAME": the number and the name, or false.
@@ -227,14 +249,71 @@ std::size_t RecordScanner::repeatedLines(std::string_view text) {
         std::memcpy(&c, line + last, 8);
         return ((a ^ first8) | (b ^ middle8) | (c ^ last8)) == 0;
     };
+    // The day of the month of the line at `line`, if within `monthDays` and followed by a tab; else 0.
+    const auto dayAt = [kept](const char* line, std::int32_t monthDays) {
+        const unsigned tens = static_cast<unsigned char>(line[kept]) - static_cast<unsigned>('0');
+        const unsigned ones = static_cast<unsigned char>(line[kept + 1]) - static_cast<unsigned>('0');
+        const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
+        if (tens > 9 || ones > 9 || dayOfMonth < 1 || dayOfMonth > monthDays || line[kept + 2] != '\t') return 0;
+        return dayOfMonth;
+    };
+    // The kept start with the month after its own, in words as the kept one, which
+    // the first line of that month repeats: "YYYY-MM-" is the last 8 characters.
+    std::uint64_t nextFirst8 = 0, nextMiddle8 = 0, nextLast8 = 0;
+    std::int32_t nextYear = 0, nextMonth = 0;
+    const auto prepareNext = [&] {
+        const char* const date = kept_ + kept - 8;
+        const int year = digits(std::string_view(date, 4)), month = digits(std::string_view(date + 5, 2));
+        nextYear = month == 12 ? year + 1 : year;
+        nextMonth = month == 12 ? 1 : month + 1;
+        if (nextYear > 9999) return false;  // no longer a date of four digits
+        char next[24];
+        std::memcpy(next, kept_, kept);
+        char* at = next + kept - 8;
+        for (int i = 3, y = nextYear; i >= 0; --i, y /= 10) at[i] = static_cast<char>('0' + y % 10);
+        at[5] = static_cast<char>('0' + nextMonth / 10);
+        at[6] = static_cast<char>('0' + nextMonth % 10);
+        std::memcpy(&nextFirst8, next, 8);
+        std::memcpy(&nextMiddle8, next + middle, 8);
+        std::memcpy(&nextLast8, next + last, 8);
+        return true;
+    };
+    bool nextGiven = inWords && prepareNext();
     unsigned char* const qualifiers = notes_.qualifiers.data();
     const std::uint64_t days = notes_.qualifiers.size();
-    const std::int64_t dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;  // the month's day 0
-    while (static_cast<std::size_t>(end - p) >= kept + 3 && repeats(p)) {
-        const unsigned tens = static_cast<unsigned char>(p[kept]) - static_cast<unsigned>('0');
-        const unsigned ones = static_cast<unsigned char>(p[kept + 1]) - static_cast<unsigned>('0');
-        const auto dayOfMonth = static_cast<std::int32_t>(tens * 10 + ones);
-        if (tens > 9 || ones > 9 || dayOfMonth < 1 || dayOfMonth > monthDays_ || p[kept + 2] != '\t') break;
+    std::int64_t dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;  // the month's day 0
+    while (static_cast<std::size_t>(end - p) >= kept + 3) {
+        std::int32_t dayOfMonth = 0;  // 0: not read
+        if (repeats(p)) {
+            if (p[kept + 2] != '\t') break;
+            // In a month none of whose days has a qualifier yet, a line that gives
+            // none changes nothing, whatever its day: that is read only when needed.
+            if (lastMarked_ > dayBefore) {
+                dayOfMonth = dayAt(p, monthDays_);
+                if (dayOfMonth == 0) break;
+            } else if (const std::size_t length = unqualifiedLength(p + kept + 3, end); length != 0) {
+                p += kept + 3 + length;
+                continue;
+            }
+        } else {
+            // The first line of the next month, of a good day: it is kept instead,
+            // as the general way would keep it.
+            if (!nextGiven) break;
+            std::uint64_t a, b, c;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + middle, 8);
+            std::memcpy(&c, p + last, 8);
+            if (((a ^ nextFirst8) | (b ^ nextMiddle8) | (c ^ nextLast8)) != 0) break;
+            const std::int32_t nextDays = daysInMonth(nextYear, nextMonth);
+            dayOfMonth = dayAt(p, nextDays);
+            if (dayOfMonth == 0) break;
+            std::memcpy(kept_, p, kept);
+            first8 = nextFirst8, middle8 = nextMiddle8, last8 = nextLast8;
+            monthStart_ += monthDays_;
+            monthDays_ = nextDays;
+            dayBefore = std::int64_t{monthStart_} - 1 - firstDay_;
+            nextGiven = prepareNext();
+        }
         const char* q = p + kept + 3;
         unsigned char flags = 0;
         // The usual end of a line within the next eight characters: its flow, then
@@ -245,12 +324,18 @@ std::size_t RecordScanner::repeatedLines(std::string_view text) {
             if (codesEnd > codes && codesEnd[-1] == '\r') --codesEnd;
             if (codesEnd > codes)
                 flags = qualifierFlags(std::string_view(codes, static_cast<std::size_t>(codesEnd - codes)));
-            // The day's place among the notes' days, of the month held through the loop.
-            if (const std::int64_t at = dayBefore + dayOfMonth; static_cast<std::uint64_t>(at) < days)
-                qualifiers[at] = flags;
+            if (flags != 0 || dayOfMonth != 0) {
+                if (dayOfMonth == 0 && (dayOfMonth = dayAt(p, monthDays_)) == 0) break;
+                // The day's place among the notes' days, of the month held through the loop.
+                if (const std::int64_t at = dayBefore + dayOfMonth; static_cast<std::uint64_t>(at) < days) {
+                    qualifiers[at] = flags;
+                    if (flags != 0) lastMarked_ = std::max(lastMarked_, at);
+                }
+            }
             p = q + e.lineFeed + 1;
             continue;
         }
+        if (dayOfMonth == 0 && (dayOfMonth = dayAt(p, monthDays_)) == 0) break;
         // The flow, up to a tab or the line's end.
         while (q < end && *q != '\t' && *q != '\n') ++q;
         if (q == end) break;
@@ -304,12 +389,15 @@ void RecordScanner::qualify(std::int32_t day, std::string_view line, std::size_t
         flags = qualifierFlags(std::string_view(start, static_cast<std::size_t>(p - start)));
     }
     notes_.qualifiers[static_cast<std::size_t>(at)] = flags;
+    if (flags != 0) lastMarked_ = std::max(lastMarked_, at);
 }
 
 void RecordScanner::setQualifier(std::int32_t day, unsigned char flags) {
     const std::int64_t at = std::int64_t{day} - firstDay_;
-    if (at >= 0 && at < static_cast<std::int64_t>(notes_.qualifiers.size()))
+    if (at >= 0 && at < static_cast<std::int64_t>(notes_.qualifiers.size())) {
         notes_.qualifiers[static_cast<std::size_t>(at)] = flags;
+        if (flags != 0) lastMarked_ = std::max(lastMarked_, at);
+    }
 }
 
 RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,8 @@ private:
     char kept_[64] = {};
     std::size_t keptLength_ = 0;                   // 0: none
     std::int32_t monthStart_ = 0, monthDays_ = 0;  // its month's first day's number, and its days
+    // The latest day (its place in the notes) given a qualifier; the lowest number: none.
+    std::int64_t lastMarked_ = std::numeric_limits<std::int64_t>::min();
 };
 
 RecordNotes scanRecordNotes(std::string_view text, std::int32_t firstDay, std::int32_t days);
