@@ -584,7 +584,7 @@ void writeHtmlReport(const ReproducedRun& run, const RunContext& context, TextFi
     for (const PanelSpan& span : spans) page += waterYearLink(span.waterYear, std::to_string(span.waterYear)) + " ";
     page += "</nav>\n<div class=\"panels\">\n";
     handOn(page, files);
-    PanelsShared shared;  // the flows' logarithms and the labels' memory, for every panel
+    PanelsShared shared;  // what every panel takes again: logarithms, grids, month axes, the labels' memory
     for (const PanelSpan& span : spans) {
         waterYearPanel(page, run, context, span, shared);
         handOn(page, files);
