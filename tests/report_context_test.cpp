@@ -452,6 +452,21 @@ TEST(RecordNotes, ADayGivenAgainWithoutAQualifierHasNone) {
     }
 }
 
+// The first line of a month on a day that the month does not have (the 31st of
+// April after March's 31 days) is no day: it marks none, not the day after the
+// month's end, though the month before has that many days.
+TEST(RecordNotes, AMonthsFirstLineOnADayItDoesNotHaveIsNoDay) {
+    const std::string text =
+        record({"agency_cd\tsite_no", "5s\t15s", "XX\t77700001\t1991-03-30\t12\t", "XX\t77700001\t1991-03-31\t12\t",
+                "XX\t77700001\t1991-04-31\t12\tP", "XX\t77700001\t1991-05-02\t12\t"});
+    const std::int32_t first = dayNumber(1991, 3, 30);
+    const std::vector<unsigned char> expected(40, 0);
+    RecordScanner general(first, 40, false);
+    general.addText(text);
+    EXPECT_EQ(general.finish().qualifiers, expected);
+    EXPECT_EQ(scanRecordNotes(text, first, 40).qualifiers, expected);
+}
+
 TEST(RecordNotes, AStationNamedOnlyWhereTheNumbersAgree) {
     const struct {
         std::string text;
